@@ -1,0 +1,40 @@
+# The two quick-start commands: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+CMAKE ?= cmake
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: deps run build test test-plain test-asan test-tsan bench clean
+
+deps:
+	./scripts/install-deps
+
+build: deps
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) --build build -j $(JOBS)
+
+run: build
+	./build/platform/qt/mp3mill
+
+test: test-plain test-asan test-tsan
+
+test-plain: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMP3MILL_SANITIZE=address -DMP3MILL_BUILD_BENCH=OFF
+	$(CMAKE) --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# The batch-thread tests (label "threading") once more under ThreadSanitizer.
+test-tsan: deps
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DMP3MILL_SANITIZE=thread -DMP3MILL_BUILD_BENCH=OFF -DMP3MILL_BUILD_GUI=OFF
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threading
+
+bench: build
+	./build/bench/mp3mill_bench
+
+clean:
+	rm -rf build build-asan build-tsan

@@ -1,0 +1,177 @@
+// The main window's controller: window states, the job list and its table,
+// the output folder, the options, starting a batch and following it.
+//
+// Written against the platform layer only. The layout creates the views,
+// connects the outlets and then calls awakeFromNib.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/cu_image_view.h"
+#include "app/drag_files_delegate.h"
+#include "joblist/job_list.h"
+#include "platform/drawer.h"
+#include "platform/panels.h"
+#include "platform/services.h"
+#include "platform/table_view.h"
+#include "platform/views.h"
+
+struct AVConvert;
+
+namespace app {
+
+// Sizes of the state views (points).
+inline constexpr platform::Size kFirstViewSize{480, 345};
+inline constexpr platform::Size kSecondViewSize{600, 383};
+inline constexpr platform::Size kThirdViewSize{480, 345};
+// A window's frame is this much taller than its content view.
+inline constexpr double kTitleBarAllowance = 20;
+inline constexpr platform::Size kDrawerContentSize{570, 80};
+inline constexpr double kProgressInterval = 0.2;
+inline constexpr uint64_t kDefaultBitRate = 320000;
+
+// The table's column identifiers.
+inline constexpr const char *kColumnImage = "cImage";
+inline constexpr const char *kColumnFile = "cFile";
+inline constexpr const char *kColumnDuration = "cDuration";
+inline constexpr const char *kColumnPath = "cPath";
+
+// The outlets, connected by the layout (weak: the layout owns the objects).
+struct Outlets {
+    platform::Window *mMainWindow = nullptr;
+    platform::View *mMainView = nullptr;
+    platform::View *mFirstView = nullptr;
+    platform::View *mSecondView = nullptr;
+    platform::View *mThirdView = nullptr;
+    platform::TableView *mTableView = nullptr;
+    cuImageView *mImgView = nullptr;
+    platform::View *mCurQualityView = nullptr;
+    platform::View *mFirstQualityView = nullptr;
+    platform::View *mSecondQualityView = nullptr;
+    platform::CheckBox *mTrashFile = nullptr;
+    platform::ProgressIndicator *mIndicator = nullptr;
+    platform::TextField *mLabelCurName = nullptr;
+    platform::TextField *mLabelMethod = nullptr;
+    platform::TextField *mLabelRemaining = nullptr;
+    platform::TextField *mDisplayProgress = nullptr;
+    platform::Slider *mSlider1 = nullptr;
+    platform::Slider *mSlider2 = nullptr;
+};
+
+class MainWindowController : public platform::TableDataSource, public DragFilesDelegate {
+public:
+    // helpBaseUrl: the base address of the help page (the only setting).
+    MainWindowController(const platform::Services &services, std::string helpBaseUrl);
+    // Stops a running batch and waits for its thread, so that nothing
+    // outlives the controller.
+    ~MainWindowController() override;
+
+    MainWindowController(const MainWindowController &) = delete;
+    MainWindowController &operator=(const MainWindowController &) = delete;
+
+    Outlets outlets;
+
+    // --- Start-up and window states ---
+    void awakeFromNib();
+    void windowDidLoad();
+    void action_reset();
+    void action_help();
+
+    // --- Job record and probing ---
+    // Probes the file; the new job, or nothing after the "wx" alert.
+    std::optional<joblist::Job> assembleDictionary(const std::string &path);
+    AVConvert *initFfmpeg();
+
+    // --- File intake ---
+    void action_add_file();
+    void action_add2();
+    // mode 1: new list; 2: add to the list; 0: replace the job at curRow.
+    void fileOpen(int64_t mode);
+    void dragFilesOpen(const std::vector<std::string> &paths, uint64_t addType) override;
+    bool isFileExist(const std::string &path) const;
+    static bool isVideoFormat(const std::string &extension);
+
+    // --- Job table (data source and delegate) ---
+    long numberOfRowsInTableView(platform::TableView *table) override;
+    platform::CellValue objectValueForTableColumn(platform::TableView *table, const std::string &columnIdentifier,
+                                                  long row) override;
+    void mouseDownInHeaderOfTableColumn(platform::TableView *table, const std::string &columnIdentifier) override;
+    int validateDrop(platform::TableView *table, long proposedRow, int proposedOperation) override;
+    bool acceptDrop(platform::TableView *table, const std::vector<std::string> &paths, long row,
+                    int operation) override;
+    void action_double();
+    void action_delete_row();
+
+    // --- Output folder and naming ---
+    void action_change_all();
+    void selectOutputDir();
+    void assignOutputPaths(const std::string &folder);
+    void openDrawer();
+
+    // --- Conversion options ---
+    void action_quality_slider1(platform::Slider *slider);
+    void action_quality_slider(platform::Slider *slider);
+    void action_red_click();
+    void action_green_click();
+    void action_trash_files(platform::CheckBox *checkBox);
+    int64_t needTrash() const { return needTrash_; }
+    void setNeedTrash(int64_t value) { needTrash_ = value; }
+
+    // --- Starting a batch, progress and completion ---
+    void action_convert();
+    void startToConvert();
+    void refreshProgree();
+    void workFinished();
+    void action_cancel_processing();
+
+    // Waits until a batch thread started earlier has ended (it ends after at
+    // most one packet and the drain of its current entry once stopped).
+    void waitForBatchThread();
+    bool batchThreadRunning() const;
+
+    // --- State, readable by the layout and the tests ---
+    const joblist::JobList &jobList() const { return jobs_; }
+    int64_t curRow() const { return curRow_; }
+    uint64_t mSamplerate() const { return mSamplerate_; }
+    bool sortAscending() const { return sortAscending_; }
+    const std::vector<std::string> &identifierList() const { return identifierList_; }
+    platform::Drawer *bottomDrawer() const { return bottomDrawer_.get(); }
+    platform::Timer *refreshTimer() const { return refreshTimer_.get(); }
+
+private:
+    void log(const std::string &line);
+    void showSecondState();
+    void returnToFirstState(platform::View *leaving);
+    void addPass(const std::vector<std::string> &paths);
+    void replacePass(const std::string &path);
+    void noteFileKind(const std::string &path);
+    void removeFinishedSources(AVConvert *ctx);
+    void alert(const std::string &key);
+
+    platform::Services services_;
+    std::string helpBaseUrl_;
+
+    joblist::JobList jobs_;
+    std::vector<std::string> identifierList_;  // the column last sorted by (at most one)
+    bool sortAscending_ = false;
+    int64_t curRow_ = -1;
+    uint64_t mSamplerate_ = kDefaultBitRate;
+    int64_t needTrash_ = 0;
+    std::unique_ptr<platform::Drawer> bottomDrawer_;
+    std::shared_ptr<platform::Timer> refreshTimer_;
+
+    // The batch thread; kept so that no probe and no new batch touches the
+    // engine's context while an earlier batch still runs.
+    std::thread batchThread_;
+    std::atomic<bool> batchRunning_{false};
+    // First job of the running batch whose source the monitor has not dealt with.
+    int32_t firstUnexaminedJob_ = 0;
+};
+
+}  // namespace app

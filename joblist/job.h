@@ -1,0 +1,46 @@
+// One job: the table's dictionary and the batch's record, always together.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace joblist {
+
+// The record a batch is built from.
+struct NodeInfo {
+    uint64_t aBitrate = 0;     // bit/s selected when the file was added
+    uint64_t aChannels = 0;    // input audio channels
+    uint64_t aSamplerate = 0;  // input audio sample rate (Hz)
+    std::string aEncoder;      // input decoder's name, in capitals
+    std::string inputFile;     // full path of the source
+    std::string outputFile;    // full path of the MP3 to write; "" until named
+    uint64_t aDuration = 0;    // milliseconds
+};
+
+// The table's row: text keys "File", "Path", "Duration" and "OutputPath".
+using JobDictionary = std::map<std::string, std::string>;
+
+inline constexpr const char *kFileKey = "File";
+inline constexpr const char *kPathKey = "Path";
+inline constexpr const char *kDurationKey = "Duration";
+inline constexpr const char *kOutputPathKey = "OutputPath";
+
+struct Job {
+    JobDictionary dictionary;
+    NodeInfo node;
+};
+
+// The dictionary of a newly probed file: "File" its name, "Path" and
+// "OutputPath" its folder, "Duration" the duration text.
+JobDictionary makeJobDictionary(const std::string &inputPath, int64_t durationUs);
+
+// Duration text "%02lu:%02lu:%06.3f" (hours, minutes, seconds with
+// milliseconds; sub-millisecond digits dropped) of a duration in microseconds.
+std::string second2TimeString(int64_t durationUs);
+
+// True when the extension (without its dot) is one of the video extensions,
+// in any letter case.
+bool isVideoFormat(const std::string &extension);
+
+}  // namespace joblist

@@ -1,0 +1,36 @@
+// Open panels shown as sheets, and modal alerts.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Window;
+
+inline constexpr int ModalResponseOK = 1;
+inline constexpr int ModalResponseCancel = 0;
+
+struct OpenPanelOptions {
+    bool allowsMultipleSelection = false;
+    bool canChooseFiles = true;
+    bool canChooseDirectories = false;
+};
+
+class Panels {
+public:
+    virtual ~Panels() = default;
+    // Shows an open panel attached to the window and returns at once; later
+    // calls completion exactly once, on the main thread, with the result
+    // (ModalResponseOK for OK) and the chosen paths in the panel's order,
+    // without trailing slashes.
+    virtual void beginOpenPanelSheet(Window *window, const OpenPanelOptions &options,
+                                     std::function<void(int result, std::vector<std::string> paths)>
+                                         completion) = 0;
+    // A modal alert; blocks until the user dismisses it. Empty texts are not shown.
+    virtual int runAlertPanel(const std::string &title, const std::string &message,
+                              const std::string &defaultButton, const std::string &alternateButton) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+// Application services: timers, localized strings, the system log, the browser.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class Panels;
+class DrawerFactory;
+
+class Timer {
+public:
+    virtual ~Timer() = default;
+    // The timer never fires again; repeated calls do nothing.
+    virtual void invalidate() = 0;
+    virtual bool isValid() const = 0;
+};
+
+class Timers {
+public:
+    virtual ~Timers() = default;
+    // A repeating timer on the main thread; it also fires while a modal
+    // panel or alert is up.
+    virtual std::shared_ptr<Timer> scheduledRepeatingTimer(double intervalSeconds,
+                                                           std::function<void()> tick) = 0;
+};
+
+class Localization {
+public:
+    virtual ~Localization() = default;
+    // The text for key in the application's string table, or the key itself
+    // when the table lacks it.
+    virtual std::string localizedString(const std::string &key) = 0;
+    // The text in capitals, by the rules of the user's current locale.
+    virtual std::string uppercaseWithCurrentLocale(const std::string &text) = 0;
+};
+
+class SystemLog {
+public:
+    virtual ~SystemLog() = default;
+    // One line per message, no levels.
+    virtual void log(const std::string &line) = 0;
+};
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    // Opens a web address in the user's default browser.
+    virtual bool openURL(const std::string &url) = 0;
+};
+
+// Everything the window logic reaches beyond its outlets.
+struct Services {
+    Panels *panels = nullptr;
+    Timers *timers = nullptr;
+    Localization *localization = nullptr;
+    SystemLog *log = nullptr;
+    Workspace *workspace = nullptr;
+    DrawerFactory *drawers = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// Windows, views and controls: the operations the window logic needs of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/geometry.h"
+
+namespace platform {
+
+class View {
+public:
+    virtual ~View() = default;
+    // The view's frame in its container's coordinates.
+    virtual Rect frame() const = 0;
+    virtual void setFrame(const Rect &frame) = 0;
+    // Adds a subview to this container.
+    virtual void addSubview(View *view) = 0;
+    // Swaps one subview for another at the same place.
+    virtual void replaceSubview(View *oldView, View *newView) = 0;
+    virtual void setHidden(bool hidden) = 0;
+    virtual bool isHidden() const = 0;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    // Frame in screen coordinates, title bar included.
+    virtual Rect frame() const = 0;
+    // Sets the frame; redraws when display, animates when animate.
+    virtual void setFrame(const Rect &frame, bool display, bool animate) = 0;
+    // Puts the window in the middle of the screen.
+    virtual void center() = 0;
+};
+
+class TextField : public View {
+public:
+    virtual void setStringValue(const std::string &text) = 0;
+    virtual void setIntegerValue(long value) = 0;
+    virtual std::string stringValue() const = 0;
+};
+
+class ProgressIndicator : public View {
+public:
+    // Range 0 to 100.
+    virtual void setDoubleValue(double value) = 0;
+    virtual double doubleValue() const = 0;
+};
+
+class Slider : public View {
+public:
+    // The current value with its fractional part dropped.
+    virtual long integerValue() const = 0;
+    virtual void setIntegerValue(long value) = 0;
+};
+
+// Check box states.
+enum CheckState : int { CheckStateMixed = -1, CheckStateOff = 0, CheckStateOn = 1 };
+
+class CheckBox : public View {
+public:
+    virtual int state() const = 0;
+};
+
+}  // namespace platform

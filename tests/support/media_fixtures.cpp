@@ -1,0 +1,123 @@
+#include "tests/support/media_fixtures.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+extern char **environ;
+
+namespace fixtures {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "mp3mill-test-XXXXXX").string();
+    char *made = mkdtemp(pattern.data());
+    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+bool runFfmpeg(const std::vector<std::string> &args) {
+    std::vector<std::string> words = {MP3MILL_FFMPEG_TOOL, "-nostdin", "-y", "-hide_banner", "-loglevel", "error"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool makeTone(const fs::path &out, double seconds, int sampleRate, int channels,
+              const std::vector<std::string> &extra) {
+    const std::string source = "sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
+                               ":duration=" + std::to_string(seconds);
+    std::vector<std::string> args = {"-f", "lavfi", "-i", source, "-ac", std::to_string(channels)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(out.string());
+    return runFfmpeg(args);
+}
+
+void writeRandomBytes(const fs::path &out, std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::ofstream file(out, std::ios::binary);
+    for (std::size_t i = 0; i < n; ++i) file.put(static_cast<char>(random() & 0xFF));
+}
+
+MediaInfo readMedia(const fs::path &file) {
+    MediaInfo info;
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return info;
+    std::unique_ptr<AVFormatContext *, void (*)(AVFormatContext **)> formatOwner(&format, avformat_close_input);
+    if (avformat_find_stream_info(format, nullptr) < 0) return info;
+    info.opened = true;
+    info.formatName = format->iformat->name;
+    info.durationUs = format->duration;
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = av_dict_get(format->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+        info.tags[tag->key] = tag->value;
+
+    int audioIndex = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters *par = format->streams[i]->codecpar;
+        StreamInfo stream;
+        const char *type = av_get_media_type_string(par->codec_type);
+        stream.codecType = type ? type : "";
+        stream.codecName = avcodec_get_name(par->codec_id);
+        stream.sampleRate = par->sample_rate;
+        stream.channels = par->ch_layout.nb_channels;
+        stream.bitRate = par->bit_rate;
+        info.streams.push_back(stream);
+        if (audioIndex < 0 && par->codec_type == AVMEDIA_TYPE_AUDIO) audioIndex = static_cast<int>(i);
+    }
+    if (audioIndex < 0) return info;
+
+    const AVCodecParameters *par = format->streams[audioIndex]->codecpar;
+    const AVCodec *decoder = avcodec_find_decoder(par->codec_id);
+    if (decoder == nullptr) return info;
+    AVCodecContext *codec = avcodec_alloc_context3(decoder);
+    std::unique_ptr<AVCodecContext *, void (*)(AVCodecContext **)> codecOwner(&codec, avcodec_free_context);
+    if (avcodec_parameters_to_context(codec, par) < 0 || avcodec_open2(codec, decoder, nullptr) < 0) return info;
+
+    AVPacket *packet = av_packet_alloc();
+    std::unique_ptr<AVPacket *, void (*)(AVPacket **)> packetOwner(&packet, av_packet_free);
+    AVFrame *frame = av_frame_alloc();
+    std::unique_ptr<AVFrame *, void (*)(AVFrame **)> frameOwner(&frame, av_frame_free);
+    auto drain = [&] {
+        while (avcodec_receive_frame(codec, frame) >= 0) {
+            info.decodedSamples += frame->nb_samples;
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == audioIndex) {
+            ++info.packets;
+            info.packetSizes.push_back(packet->size);
+            if (avcodec_send_packet(codec, packet) >= 0) drain();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(codec, nullptr);
+    drain();
+    return info;
+}
+
+}  // namespace fixtures
