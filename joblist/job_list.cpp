@@ -1,1 +1,100 @@
-// (to be written)
+#include "joblist/job_list.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <unordered_set>
+#include <utility>
+
+#include "joblist/path_text.h"
+
+namespace joblist {
+
+namespace {
+
+const std::string &valueOf(const JobDictionary &dictionary, const std::string &key) {
+    static const std::string kNone;
+    auto it = dictionary.find(key);
+    return it == dictionary.end() ? kNone : it->second;
+}
+
+}  // namespace
+
+void JobList::append(Job job) {
+    fileList_.push_back(std::move(job.dictionary));
+    nodeArray_.push_back(std::move(job.node));
+}
+
+// Out-of-range indexes are ignored rather than trusted: callers pass a row
+// remembered from an earlier click, and a stale row must never crash.
+void JobList::replace(std::size_t index, Job job) {
+    if (index >= count()) return;
+    fileList_[index] = std::move(job.dictionary);
+    nodeArray_[index] = std::move(job.node);
+}
+
+void JobList::remove(std::size_t index) {
+    if (index >= count()) return;
+    fileList_.erase(fileList_.begin() + static_cast<std::ptrdiff_t>(index));
+    nodeArray_.erase(nodeArray_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void JobList::removeAll() {
+    fileList_.clear();
+    nodeArray_.clear();
+}
+
+void JobList::sortByKey(const std::string &key, bool ascending) {
+    std::vector<std::size_t> order(count());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // std::string compares bytes, which for UTF-8 is character-code order.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const std::string &left = valueOf(fileList_[a], key);
+        const std::string &right = valueOf(fileList_[b], key);
+        return ascending ? left < right : right < left;
+    });
+
+    std::vector<JobDictionary> files;
+    std::vector<NodeInfo> nodes;
+    files.reserve(order.size());
+    nodes.reserve(order.size());
+    for (std::size_t i : order) {
+        files.push_back(std::move(fileList_[i]));
+        nodes.push_back(std::move(nodeArray_[i]));
+    }
+    fileList_ = std::move(files);
+    nodeArray_ = std::move(nodes);
+}
+
+bool JobList::isFileExist(const std::string &path) const {
+    return std::any_of(fileList_.begin(), fileList_.end(), [&](const JobDictionary &job) {
+        return stringByAppendingPathComponent(valueOf(job, kPathKey), valueOf(job, kFileKey)) == path;
+    });
+}
+
+void JobList::assignOutputPaths(const std::string &folder,
+                                const std::function<bool(const std::string &)> &pathExists) {
+    // Paths handed out earlier in this pass count as taken, or two inputs
+    // with the same base name (a/take.wav, b/take.wav, take.mp4) would be
+    // written to one file, the later overwriting the earlier.
+    std::unordered_set<std::string> given;
+    auto taken = [&](const std::string &path) { return given.count(path) != 0 || pathExists(path); };
+
+    for (std::size_t i = 0; i < count(); ++i) {
+        fileList_[i][kOutputPathKey] = folder;
+        const std::string base = stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey));
+        std::string candidate = folder + "/" + base + ".mp3";
+        for (long n = 0; taken(candidate); ++n) candidate = folder + "/" + base + "_" + std::to_string(n) + ".mp3";
+        given.insert(candidate);
+        nodeArray_[i].outputFile = std::move(candidate);
+    }
+}
+
+void JobList::assignOutputPaths(const std::string &folder) {
+    assignOutputPaths(folder, [](const std::string &path) {
+        std::error_code error;  // an unreadable path counts as free, never throws
+        return std::filesystem::exists(path, error);
+    });
+}
+
+}  // namespace joblist
