@@ -1,1 +1,11 @@
-// (to be written)
+#include "app/app_delegate.h"
+
+namespace app {
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (window_ != nullptr) window_->center();
+}
+
+void AppDelegate::applicationWillTerminate() {}
+
+}  // namespace app

@@ -1,1 +1,174 @@
-// (to be written)
+// Starting a batch, following it on the timer, its end and its cancel.
+//
+// Threads: everything here runs on the main thread except startToConvert,
+// the body of the batch thread. The jobs are copied into the context and the
+// per-batch fields reset before that thread exists, so the first tick never
+// sees a previous batch's values and a cancel cannot empty the list under a
+// copy in progress.
+#include <filesystem>
+#include <system_error>
+
+#include "app/format.h"
+#include "app/main_window_controller.h"
+#include "engine/engine.h"
+#include "joblist/path_text.h"
+
+namespace app {
+
+namespace {
+constexpr int32_t kOutputSampleRate = 44100;
+constexpr int32_t kOutputChannels = 2;
+}  // namespace
+
+MainWindowController::~MainWindowController() {
+    stopTimer();
+    if (batchThread_.joinable()) {
+        // Quitting during a batch: stop the engine and let it finish its
+        // current file before the controller goes away.
+        initFfmpeg()->stop_requested.store(true);
+        batchThread_.join();
+    }
+}
+
+void MainWindowController::waitForBatchThread() {
+    if (batchThread_.joinable()) batchThread_.join();
+}
+
+bool MainWindowController::batchThreadRunning() const { return batchRunning_.load(); }
+
+void MainWindowController::stopTimer() {
+    if (refreshTimer_) refreshTimer_->invalidate();
+}
+
+void MainWindowController::action_convert() {
+    if (jobs_.empty()) return;
+    for (const joblist::NodeInfo &node : jobs_.nodeArray()) {
+        if (node.outputFile.empty()) {
+            alert("mlbcz");
+            return;
+        }
+    }
+    // The context's tables hold MAX_BATCH_FILES entries; a longer list is
+    // refused as a whole rather than written past them.
+    if (jobs_.count() > static_cast<std::size_t>(MAX_BATCH_FILES)) {
+        alert("too_many_files");
+        return;
+    }
+
+    // A cancelled batch may still be draining its current file.
+    waitForBatchThread();
+    enterThirdState();
+    if (bottomDrawer_) bottomDrawer_->close();
+
+    AVConvert *ctx = initFfmpeg();
+    prepareBatch(ctx);
+    firstUnexaminedJob_ = 0;
+
+    batchRunning_.store(true);
+    batchThread_ = std::thread([this] {
+        startToConvert();
+        batchRunning_.store(false);
+    });
+
+    stopTimer();
+    refreshTimer_ = services_.timers->scheduledRepeatingTimer(kProgressInterval, [this] { refreshProgree(); });
+}
+
+void MainWindowController::prepareBatch(AVConvert *ctx) {
+    const int32_t count = static_cast<int32_t>(jobs_.count());
+    ctx->file_count.store(count);
+    outlets.mIndicator->setHidden(false);
+    outlets.mIndicator->setDoubleValue(0);
+    log(format("len:%d", count));
+    // The output bit rate is the low 32 bits of the chosen rate.
+    const int32_t bitRate = static_cast<int32_t>(static_cast<uint32_t>(mSamplerate_));
+    for (int32_t i = 0; i < count; ++i) {
+        const joblist::NodeInfo &node = jobs_.nodeArray()[static_cast<std::size_t>(i)];
+        convert_context_set_paths(ctx, i, node.inputFile.c_str(), node.outputFile.c_str());
+        ctx->audio_codec_id = AV_CODEC_ID_MP3;
+        ctx->audio_bit_rate = bitRate;
+        ctx->audio_sample_rate = kOutputSampleRate;
+        ctx->audio_channels = kOutputChannels;
+        log(format("abitrate:%d bps, ch:%d, sample:%d Hz", bitRate, kOutputChannels, kOutputSampleRate));
+    }
+    ctx->current_index.store(-1, std::memory_order_release);
+    ctx->stop_requested.store(false);
+    ctx->progress_percent.store(0);
+}
+
+void MainWindowController::startToConvert() { convert_batch(initFfmpeg()); }
+
+void MainWindowController::refreshProgree() {
+    AVConvert *ctx = initFfmpeg();
+    // current_index is published after the finished entry's status.
+    const int32_t index = ctx->current_index.load(std::memory_order_acquire);
+    const int32_t count = ctx->file_count.load(std::memory_order_relaxed);
+
+    if (needTrash_ != 0) removeFinishedSources(ctx, index, count);
+
+    if (index == count) {
+        stopTimer();
+        workFinished();
+        return;
+    }
+
+    const joblist::NodeInfo *current = nullptr;
+    if (index >= 0 && static_cast<std::size_t>(index) < jobs_.count())
+        current = &jobs_.nodeArray()[static_cast<std::size_t>(index)];
+
+    const int32_t percent = ctx->progress_percent.load(std::memory_order_relaxed);
+    if (percent >= 0 && index < count && current != nullptr) {
+        const std::string name = joblist::lastPathComponent(current->inputFile);
+        outlets.mLabelCurName->setStringValue(format("File: %s", name.c_str()));
+        outlets.mLabelMethod->setStringValue(
+            format("Method: %s - mp3", joblist::pathExtension(name).c_str()));
+    }
+    outlets.mLabelRemaining->setStringValue(format("%d", count - index - 1));
+    if (percent >= 0 && percent <= 100) {
+        outlets.mIndicator->setDoubleValue(percent);
+        outlets.mDisplayProgress->setIntegerValue(percent);
+    }
+
+    if (ctx->stop_requested.load()) {
+        stopTimer();
+        workFinished();
+    }
+}
+
+void MainWindowController::removeFinishedSources(AVConvert *ctx, int32_t index, int32_t count) {
+    // Every job below current_index has its final status; the one at
+    // current_index is still being converted and is never touched.
+    int32_t end = index < count ? index : count;
+    if (end > static_cast<int32_t>(jobs_.count())) end = static_cast<int32_t>(jobs_.count());
+    for (int32_t i = firstUnexaminedJob_; i < end; ++i) {
+        if (ctx->file_status[i].load(std::memory_order_relaxed) != FILE_STATUS_DONE) continue;
+        const std::string &source = jobs_.nodeArray()[static_cast<std::size_t>(i)].inputFile;
+        log(format("Delete file:%s", source.c_str()));
+        std::error_code error;
+        if (!std::filesystem::remove(source, error) || error) {
+            // remove() reports a missing item as false without an error.
+            if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+            log(format("err is %s", error.message().c_str()));
+        }
+    }
+    if (end > firstUnexaminedJob_) firstUnexaminedJob_ = end;
+}
+
+void MainWindowController::workFinished() {
+    returnToFirstState(outlets.mThirdView);
+    jobs_.removeAll();
+}
+
+void MainWindowController::action_cancel_processing() {
+    stopTimer();
+    // Not waited for: the engine finishes its current file in the background;
+    // the next probe or start waits for the thread.
+    initFfmpeg()->stop_requested.store(true);
+    if (!outlets.mIndicator->isHidden()) outlets.mIndicator->setHidden(true);
+    logWindowOrigin();
+    returnToFirstState(outlets.mThirdView);
+    if (bottomDrawer_) bottomDrawer_->close();
+    jobs_.removeAll();
+}
+
+}  // namespace app

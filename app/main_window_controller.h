@@ -145,14 +145,26 @@ public:
     platform::Timer *refreshTimer() const { return refreshTimer_.get(); }
 
 private:
+    friend struct MainWindowControllerTestPeer;  // lets tests build large job lists without probing
+
     void log(const std::string &line);
+    void alert(const std::string &key);
+    // Window frame: same origin, the view's width and its height plus the title bar.
+    void setWindowFrameFromView(const platform::Size &viewSize);
+    void logWindowOrigin();
     void showSecondState();
+    // From the second or third state back to the first; callers empty the list.
     void returnToFirstState(platform::View *leaving);
+    void enterThirdState();
     void addPass(const std::vector<std::string> &paths);
     void replacePass(const std::string &path);
+    // Opens the video-quality warning when the file looks like a video.
     void noteFileKind(const std::string &path);
-    void removeFinishedSources(AVConvert *ctx);
-    void alert(const std::string &key);
+    // Copies the jobs and the output parameters into the context and resets
+    // the per-batch fields; main thread, before the batch thread exists.
+    void prepareBatch(AVConvert *ctx);
+    void removeFinishedSources(AVConvert *ctx, int32_t index, int32_t count);
+    void stopTimer();
 
     platform::Services services_;
     std::string helpBaseUrl_;
@@ -165,6 +177,9 @@ private:
     int64_t needTrash_ = 0;
     std::unique_ptr<platform::Drawer> bottomDrawer_;
     std::shared_ptr<platform::Timer> refreshTimer_;
+    // The state view that mMainView holds: a mirror of the container, so that
+    // an intake in the second state leaves the list view where it is.
+    platform::View *shownStateView_ = nullptr;
 
     // The batch thread; kept so that no probe and no new batch touches the
     // engine's context while an earlier batch still runs.

@@ -1,1 +1,63 @@
-// (to be written)
+// The conversion options: the two quality views and the delete-source flag.
+#include <array>
+#include <utility>
+
+#include "app/format.h"
+#include "app/main_window_controller.h"
+
+namespace app {
+
+namespace {
+
+using Stop = std::pair<long, uint64_t>;  // slider position, bit rate (bit/s)
+
+constexpr std::array<Stop, 4> kFirstViewStops{{{0, 160000}, {33, 192000}, {66, 256000}, {100, 320000}}};
+constexpr std::array<Stop, 9> kSecondViewStops{{{0, 32000},
+                                                {12, 48000},
+                                                {25, 64000},
+                                                {37, 96000},
+                                                {50, 128000},
+                                                {62, 160000},
+                                                {75, 192000},
+                                                {87, 256000},
+                                                {100, 320000}}};
+
+// A position off the table keeps the current bit rate.
+template <std::size_t N>
+uint64_t bitRateAt(const std::array<Stop, N> &stops, long position, uint64_t current) {
+    for (const auto &[stop, rate] : stops)
+        if (stop == position) return rate;
+    return current;
+}
+
+}  // namespace
+
+void MainWindowController::action_quality_slider1(platform::Slider *slider) {
+    const long position = slider->integerValue();
+    mSamplerate_ = bitRateAt(kFirstViewStops, position, mSamplerate_);
+    log(format("quality 1:%ld samplerate:%lu", position, static_cast<unsigned long>(mSamplerate_)));
+}
+
+void MainWindowController::action_quality_slider(platform::Slider *slider) {
+    const long position = slider->integerValue();
+    mSamplerate_ = bitRateAt(kSecondViewStops, position, mSamplerate_);
+    log(format("quality 2:%ld samplerate:%lu", position, static_cast<unsigned long>(mSamplerate_)));
+}
+
+void MainWindowController::action_red_click() {
+    outlets.mSlider2->setIntegerValue(100);
+    mSamplerate_ = kDefaultBitRate;
+    outlets.mCurQualityView->replaceSubview(outlets.mFirstQualityView, outlets.mSecondQualityView);
+}
+
+void MainWindowController::action_green_click() {
+    outlets.mSlider1->setIntegerValue(100);
+    mSamplerate_ = kDefaultBitRate;
+    outlets.mCurQualityView->replaceSubview(outlets.mSecondQualityView, outlets.mFirstQualityView);
+}
+
+void MainWindowController::action_trash_files(platform::CheckBox *checkBox) {
+    needTrash_ = checkBox->state() == platform::CheckStateOn ? 1 : 0;
+}
+
+}  // namespace app

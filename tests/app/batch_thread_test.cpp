@@ -1,0 +1,319 @@
+// Batches on the real engine and its thread, followed through the fake timer:
+// start, progress, end, source removal, cancel, back-to-back batches, and
+// quitting during a batch.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "engine/engine.h"
+#include "tests/app/fakes.h"
+#include "tests/app/media.h"
+#include "tests/support/media_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Paths = std::vector<std::string>;
+
+const media::Files &F() { return media::files(); }
+
+// Fires the timer as the run loop would until the window is back in its
+// first state. The bound only guards against a hang; it is not a timing check.
+bool runUntilFirstState(fakes::Window &w, const std::function<void()> &afterTick = {}) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        fakes::FakeTimer *timer = w.timers.latest();
+        if (timer == nullptr || !timer->fire()) return w.shownState() == &w.firstView;
+        if (afterTick) afterTick();
+        if (w.shownState() == &w.firstView) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// Waits until the engine works on entry 0 and has written some of it.
+bool waitForFirstEntryUnderWay(AVConvert *ctx) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (ctx->current_index.load(std::memory_order_acquire) == 0 && ctx->progress_percent.load() > 0) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+void expectMp3(const std::string &path) {
+    SCOPED_TRACE(path);
+    const fixtures::MediaInfo info = fixtures::readMedia(path);
+    ASSERT_TRUE(info.opened);
+    EXPECT_EQ(info.formatName, "mp3");
+    ASSERT_EQ(info.streams.size(), 1u);
+    EXPECT_EQ(info.streams[0].codecName, "mp3");
+    EXPECT_EQ(info.streams[0].sampleRate, 44100);
+    EXPECT_EQ(info.streams[0].channels, 2);
+    EXPECT_GT(info.decodedSamples, 0);
+}
+
+TEST(Batch, StartWritesTheContextAndEntersTheProgressView) {
+    struct Case {
+        long slider2;  // -1: untouched
+        int32_t bitRate;
+    };
+    for (const Case &c : {Case{-1, 320000}, Case{50, 128000}}) {
+        SCOPED_TRACE(c.bitRate);
+        fixtures::TempDir out;
+        fakes::Window w;
+        if (c.slider2 >= 0) {
+            w.c().action_red_click();
+            w.slider2.value = c.slider2;
+            w.c().action_quality_slider(&w.slider2);
+        }
+        w.add({F().wav, F().video});  // the video opens the drawer
+        w.chooseFolder(out.path().string());
+        w.add({F().mono48});  // probed last: 48000 Hz mono left in the context
+        w.c().action_convert();
+        ASSERT_EQ(w.alertCount("mlbcz"), 1u);
+        ASSERT_EQ(w.c().refreshTimer(), nullptr);
+        w.chooseFolder(out.path().string());
+        w.indicator.setHidden(true);
+        w.indicator.setDoubleValue(55);
+
+        w.c().action_convert();
+        EXPECT_EQ(w.shownState(), &w.thirdView);
+        EXPECT_EQ(w.window.frame(), platform::makeRect(100, 200, 480, 365));
+        EXPECT_EQ(w.thirdView.frame(), platform::makeRect(0, 0, 480, 345));
+        EXPECT_FALSE(w.drawers.last->isOpen());
+        EXPECT_FALSE(w.indicator.isHidden());
+        EXPECT_EQ(w.indicator.doubleValue(), 0);
+        ASSERT_NE(w.timers.latest(), nullptr);
+        EXPECT_EQ(w.timers.latest()->interval, 0.2);
+        EXPECT_EQ(w.c().refreshTimer(), w.timers.latest());
+        EXPECT_TRUE(w.log.contains("len:3"));
+        EXPECT_EQ(w.log.count("abitrate:" + std::to_string(c.bitRate) + " bps, ch:2, sample:44100 Hz"), 3u);
+
+        ASSERT_TRUE(runUntilFirstState(w));
+        w.c().waitForBatchThread();
+        AVConvert *ctx = w.c().initFfmpeg();
+        EXPECT_EQ(ctx->audio_codec_id, 86017);
+        EXPECT_EQ(ctx->audio_bit_rate, c.bitRate);
+        EXPECT_EQ(ctx->audio_sample_rate, 44100);
+        EXPECT_EQ(ctx->audio_channels, 2);
+        EXPECT_EQ(ctx->file_count.load(), 3);
+        EXPECT_EQ(ctx->current_index.load(), 3);
+        for (const char *name : {"tone.mp3", "clip.mp3", "mono48.mp3"}) expectMp3((out / name).string());
+        EXPECT_FALSE(w.timers.latest()->isValid());
+    }
+}
+
+// Three jobs, the second of which passes the probe but fails in the engine.
+class ThreeJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The last job is the longest, so that ticks see it under way.
+        for (const auto &[name, seconds] : {std::pair{"first.wav", 2.0}, {"second.wav", 1.0}, {"third.flac", 4.0}}) {
+            const fs::path source = in / name;
+            ASSERT_TRUE(fixtures::makeTone(source, seconds));
+            sources.push_back(source.string());
+        }
+        w.add(sources);
+        w.chooseFolder(out.path().string());
+        fixtures::writeRandomBytes(sources[1], 20000);  // no longer media
+    }
+    // Runs the batch, checking after every tick that no source went before
+    // its job had finished successfully.
+    void run() {
+        AVConvert *ctx = w.c().initFfmpeg();
+        w.c().action_convert();
+        ASSERT_TRUE(runUntilFirstState(w, [&] {
+            if (remaining.empty() || remaining.back() != w.labelRemaining.stringValue())
+                remaining.push_back(w.labelRemaining.stringValue());
+            fileLabels.push_back(w.labelCurName.stringValue());
+            for (std::size_t i = 0; i < sources.size(); ++i)
+                if (!fs::exists(sources[i])) {
+                    EXPECT_GT(ctx->current_index.load(std::memory_order_acquire), static_cast<int32_t>(i));
+                    EXPECT_EQ(ctx->file_status[i].load(), FILE_STATUS_DONE) << sources[i];
+                }
+        }));
+        w.c().waitForBatchThread();
+    }
+
+    fixtures::TempDir in, out;
+    fakes::Window w;
+    Paths sources, remaining, fileLabels;
+};
+
+TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheListEmpties) {
+    run();
+    AVConvert *ctx = w.c().initFfmpeg();
+    EXPECT_EQ(ctx->current_index.load(), 3);
+    EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
+    EXPECT_EQ(ctx->file_status[1].load(), FILE_STATUS_FAILED);
+    EXPECT_EQ(ctx->file_status[2].load(), FILE_STATUS_DONE);
+    expectMp3((out / "first.mp3").string());
+    expectMp3((out / "third.mp3").string());
+
+    // The remaining count only goes down, from at most 3 to 0 on the last job.
+    ASSERT_FALSE(remaining.empty());
+    for (std::size_t i = 1; i < remaining.size(); ++i) EXPECT_LT(std::stoi(remaining[i]), std::stoi(remaining[i - 1]));
+    EXPECT_LE(std::stoi(remaining.front()), 3);
+    EXPECT_EQ(remaining.back(), "0");
+    for (const std::string &label : fileLabels)
+        EXPECT_TRUE(label == "" || label == "File: first.wav" || label == "File: second.wav" ||
+                    label == "File: third.flac")
+            << label;
+    EXPECT_EQ(fileLabels.back(), "File: third.flac");
+    EXPECT_EQ(w.labelMethod.stringValue(), "Method: flac - mp3");
+
+    EXPECT_EQ(w.shownState(), &w.firstView);
+    EXPECT_EQ(w.window.frame(), platform::makeRect(100, 200, 480, 365));
+    EXPECT_TRUE(w.c().jobList().empty());
+    EXPECT_TRUE(w.c().jobList().nodeArray().empty());
+    EXPECT_FALSE(w.c().refreshTimer()->isValid());
+    for (const auto &source : sources) EXPECT_TRUE(fs::exists(source)) << "the flag is off";
+}
+
+TEST_F(ThreeJobs, DeleteSourceRemovesOnlyConvertedSourcesOnce) {
+    w.trash.value = platform::CheckStateOn;
+    w.c().action_trash_files(&w.trash);
+    run();
+    EXPECT_FALSE(fs::exists(sources[0]));
+    EXPECT_TRUE(fs::exists(sources[1]));
+    EXPECT_FALSE(fs::exists(sources[2]));
+    EXPECT_EQ(w.log.count("Delete file:" + sources[0]), 1u);
+    EXPECT_EQ(w.log.count("Delete file:" + sources[2]), 1u);
+    EXPECT_EQ(w.log.countPrefix("Delete file:"), 2u);
+    EXPECT_EQ(w.log.countPrefix("err is"), 0u);
+}
+
+class Cancel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Long enough that the cancel lands in the middle of it.
+        ASSERT_TRUE(fixtures::makeTone(longSource, 30.0, 44100, 2, {"-c:a", "aac"}));
+        w.add({longSource.string(), F().wav});
+        w.chooseFolder(out.path().string());
+        ASSERT_NE(w.drawers.last, nullptr);
+        w.c().action_convert();
+        ASSERT_TRUE(waitForFirstEntryUnderWay(w.c().initFfmpeg()));
+        w.timers.latest()->fire();
+    }
+    fixtures::TempDir in, out;
+    fs::path longSource = in / "long.mp4";
+    fakes::Window w;
+};
+
+TEST_F(Cancel, DuringTheFirstJobReturnsAtOnceAndTheEngineStops) {
+    AVConvert *ctx = w.c().initFfmpeg();
+    w.c().action_cancel_processing();
+    EXPECT_EQ(w.shownState(), &w.firstView);
+    EXPECT_EQ(w.window.frame(), platform::makeRect(100, 200, 480, 365));
+    EXPECT_TRUE(w.indicator.isHidden());
+    EXPECT_FALSE(w.drawers.last->isOpen());
+    EXPECT_TRUE(w.c().jobList().empty());
+    EXPECT_FALSE(w.timers.latest()->isValid());
+    EXPECT_FALSE(w.timers.latest()->fire());
+    EXPECT_TRUE(ctx->stop_requested.load());
+
+    w.c().waitForBatchThread();
+    EXPECT_FALSE(w.c().batchThreadRunning());
+    EXPECT_EQ(ctx->current_index.load(), 1);
+    EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);
+    EXPECT_EQ(ctx->file_status[1].load(), FILE_STATUS_PENDING);
+    EXPECT_FALSE(fs::exists(out / "tone.mp3"));
+    // The stopped file is still a whole MP3, only shorter.
+    expectMp3((out / "long.mp3").string());
+    const fixtures::MediaInfo info = fixtures::readMedia(out / "long.mp3");
+    EXPECT_LT(info.decodedSamples, 30 * 44100);
+    EXPECT_TRUE(fs::exists(longSource));
+}
+
+TEST_F(Cancel, AProbeRightAfterwardsWaitsForTheBatchAndReadsItsOwnFile) {
+    w.c().action_cancel_processing();
+    w.dropArea.performDragOperation({F().mono48});
+    EXPECT_FALSE(w.c().batchThreadRunning());
+    ASSERT_EQ(w.c().jobList().count(), 1u);
+    const joblist::NodeInfo &node = w.c().jobList().nodeArray()[0];
+    EXPECT_EQ(node.aSamplerate, 48000u);
+    EXPECT_EQ(node.aChannels, 1u);
+    EXPECT_NEAR(static_cast<double>(node.aDuration), 1000.0, 30.0);
+    EXPECT_TRUE(w.panels.alerts.empty());
+}
+
+// A new batch right after the previous one must not be ended by what that
+// batch left in the context (current_index at its count, stop_requested set).
+void expectNewBatchRuns(fakes::Window &w, const fs::path &out) {
+    fixtures::TempDir in;
+    const fs::path source = in / "next.wav";
+    ASSERT_TRUE(fixtures::makeTone(source, 3.0));
+    w.dropArea.performDragOperation({source.string()});
+    w.chooseFolder(out.string());
+    w.c().action_convert();
+    ASSERT_TRUE(w.timers.latest()->fire());
+    EXPECT_EQ(w.shownState(), &w.thirdView);
+    EXPECT_EQ(w.c().jobList().count(), 1u);
+    EXPECT_FALSE(w.indicator.isHidden());
+    ASSERT_TRUE(runUntilFirstState(w));
+    w.c().waitForBatchThread();
+    EXPECT_EQ(w.c().initFfmpeg()->file_status[0].load(), FILE_STATUS_DONE);
+    expectMp3((out / "next.mp3").string());
+}
+
+TEST_F(Cancel, ANewBatchRightAfterACancelRuns) {
+    w.c().action_cancel_processing();
+    fixtures::TempDir next;
+    expectNewBatchRuns(w, next.path());
+}
+
+TEST(Batch, ANewBatchRightAfterAFinishedOneRuns) {
+    fixtures::TempDir out, next;
+    fakes::Window w;
+    w.add({F().wav});
+    w.chooseFolder(out.path().string());
+    w.c().action_convert();
+    ASSERT_TRUE(runUntilFirstState(w));
+    expectNewBatchRuns(w, next.path());
+}
+
+// The largest batch fits the context's tables (the next size up is refused;
+// see the convert tests). The inputs do not exist, so every entry fails fast.
+TEST(Batch, AFullBatchIsAccepted) {
+    fakes::Window w;
+    w.dropArea.performDragOperation({});
+    joblist::JobList &jobs = app::MainWindowControllerTestPeer::jobs(w.c());
+    for (int i = 0; i < MAX_BATCH_FILES; ++i) {
+        joblist::Job job;
+        job.node.inputFile = "/nonexistent/" + std::to_string(i) + ".wav";
+        job.node.outputFile = "/nonexistent/" + std::to_string(i) + ".mp3";
+        jobs.append(std::move(job));
+    }
+    w.c().action_convert();
+    EXPECT_TRUE(w.panels.alerts.empty());
+    EXPECT_EQ(w.shownState(), &w.thirdView);
+    ASSERT_TRUE(runUntilFirstState(w));
+    w.c().waitForBatchThread();
+    AVConvert *ctx = w.c().initFfmpeg();
+    EXPECT_EQ(ctx->file_count.load(), MAX_BATCH_FILES);
+    EXPECT_EQ(ctx->current_index.load(), MAX_BATCH_FILES);
+    EXPECT_EQ(ctx->file_status[MAX_BATCH_FILES - 1].load(), FILE_STATUS_FAILED);
+    EXPECT_STREQ(ctx->input_paths[MAX_BATCH_FILES - 1], "/nonexistent/9998.wav");
+}
+
+TEST(Batch, QuittingDuringABatchStopsItAndWaits) {
+    fixtures::TempDir in, out;
+    const fs::path source = in / "long.wav";
+    ASSERT_TRUE(fixtures::makeTone(source, 30.0));
+    auto w = std::make_unique<fakes::Window>();
+    w->add({source.string()});
+    w->chooseFolder(out.path().string());
+    w->c().action_convert();
+    AVConvert *ctx = w->c().initFfmpeg();
+    ASSERT_TRUE(waitForFirstEntryUnderWay(ctx));
+    w.reset();
+    EXPECT_TRUE(ctx->stop_requested.load());
+    EXPECT_EQ(ctx->current_index.load(), 1);
+    expectMp3((out / "long.mp3").string());
+}
+
+}  // namespace

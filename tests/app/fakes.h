@@ -1,0 +1,341 @@
+// Recording fakes of the platform layer, and a harness that builds the main
+// window's outlets from them around a MainWindowController.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/cu_image_view.h"
+#include "app/main_window_controller.h"
+#include "platform/drawer.h"
+#include "platform/panels.h"
+#include "platform/services.h"
+#include "platform/table_view.h"
+#include "platform/views.h"
+
+namespace fakes {
+
+// The View part of every fake control: a frame, subviews and hidden flag.
+template <class Base>
+class ViewImpl : public Base {
+public:
+    platform::Rect frame() const override { return frame_; }
+    void setFrame(const platform::Rect &frame) override {
+        frame_ = frame;
+        frameHistory.push_back(frame);
+    }
+    void addSubview(platform::View *view) override { subviews.push_back(view); }
+    // Swaps in place; a view that is not a subview is left alone, as nothing
+    // can be put in its place.
+    void replaceSubview(platform::View *oldView, platform::View *newView) override {
+        for (auto &view : subviews)
+            if (view == oldView) {
+                view = newView;
+                return;
+            }
+    }
+    void setHidden(bool hidden) override { hidden_ = hidden; }
+    bool isHidden() const override { return hidden_; }
+
+    std::vector<platform::View *> subviews;
+    std::vector<platform::Rect> frameHistory;
+
+protected:
+    platform::Rect frame_;
+    bool hidden_ = false;
+};
+
+using FakeView = ViewImpl<platform::View>;
+
+class FakeWindow : public platform::Window {
+public:
+    struct FrameChange {
+        platform::Rect frame;
+        bool display;
+        bool animate;
+    };
+    platform::Rect frame() const override { return frame_; }
+    void setFrame(const platform::Rect &frame, bool display, bool animate) override {
+        frame_ = frame;
+        changes.push_back({frame, display, animate});
+    }
+    void center() override { ++centerCalls; }
+
+    platform::Rect frame_;
+    std::vector<FrameChange> changes;
+    int centerCalls = 0;
+};
+
+class FakeTextField : public ViewImpl<platform::TextField> {
+public:
+    void setStringValue(const std::string &text) override { text_ = text; }
+    void setIntegerValue(long value) override { text_ = std::to_string(value); }
+    std::string stringValue() const override { return text_; }
+
+private:
+    std::string text_;
+};
+
+class FakeProgressIndicator : public ViewImpl<platform::ProgressIndicator> {
+public:
+    void setDoubleValue(double value) override { value_ = value; }
+    double doubleValue() const override { return value_; }
+
+private:
+    double value_ = 0;
+};
+
+class FakeSlider : public ViewImpl<platform::Slider> {
+public:
+    long integerValue() const override { return value; }
+    void setIntegerValue(long v) override { value = v; }
+    long value = 100;
+};
+
+class FakeCheckBox : public ViewImpl<platform::CheckBox> {
+public:
+    int state() const override { return value; }
+    int value = platform::CheckStateOff;
+};
+
+class FakeTableView : public ViewImpl<platform::TableView> {
+public:
+    void setDataSource(platform::TableDataSource *source) override { dataSource = source; }
+    void setClickAction(std::function<void()> action) override { clickAction = std::move(action); }
+    void registerForFileNameDrops() override { registeredForDrops = true; }
+    void reloadData() override { ++reloads; }
+    void beginUpdates() override { ++beginUpdatesCalls; }
+    void removeRow(long row, int animation) override { removedRows.push_back({row, animation}); }
+    void endUpdates() override { ++endUpdatesCalls; }
+    long clickedRow() const override { return clickedRow_; }
+    long clickedColumn() const override { return clickedColumn_; }
+    void setIndicatorImage(const std::string &imageName, const std::string &column) override {
+        if (imageName.empty())
+            indicators.erase(column);
+        else
+            indicators[column] = imageName;
+    }
+
+    // A single click at (row, column), as the table reports it to its action.
+    void click(long row, long column) {
+        clickedRow_ = row;
+        clickedColumn_ = column;
+        if (clickAction) clickAction();
+    }
+    // The column's texts as the data source gives them, one per row.
+    std::vector<std::string> column(const std::string &identifier);
+
+    platform::TableDataSource *dataSource = nullptr;
+    std::function<void()> clickAction;
+    bool registeredForDrops = false;
+    int reloads = 0;
+    int beginUpdatesCalls = 0;
+    int endUpdatesCalls = 0;
+    std::vector<std::pair<long, int>> removedRows;
+    std::map<std::string, std::string> indicators;  // column -> header image
+    long clickedRow_ = -1;
+    long clickedColumn_ = -1;
+};
+
+class FakePanels : public platform::Panels {
+public:
+    struct Sheet {
+        platform::Window *window;
+        platform::OpenPanelOptions options;
+        std::function<void(int, std::vector<std::string>)> completion;
+    };
+    struct Alert {
+        std::string title, message, defaultButton, alternateButton;
+    };
+
+    void beginOpenPanelSheet(platform::Window *window, const platform::OpenPanelOptions &options,
+                             std::function<void(int, std::vector<std::string>)> completion) override {
+        sheets.push_back({window, options, std::move(completion)});
+        ++sheetsBegun;
+    }
+    int runAlertPanel(const std::string &title, const std::string &message, const std::string &defaultButton,
+                      const std::string &alternateButton) override {
+        alerts.push_back({title, message, defaultButton, alternateButton});
+        return platform::ModalResponseOK;
+    }
+
+    // Closes the oldest open sheet with the result and paths; calls its
+    // completion once.
+    void completeSheet(int result, std::vector<std::string> paths = {});
+    void ok(std::vector<std::string> paths) { completeSheet(platform::ModalResponseOK, std::move(paths)); }
+    void cancel() { completeSheet(platform::ModalResponseCancel); }
+
+    std::vector<Sheet> sheets;  // open sheets, oldest first
+    int sheetsBegun = 0;
+    std::vector<Alert> alerts;
+};
+
+class FakeTimer : public platform::Timer {
+public:
+    FakeTimer(double interval, std::function<void()> tick) : interval(interval), tick_(std::move(tick)) {}
+    void invalidate() override { valid_ = false; }
+    bool isValid() const override { return valid_; }
+    // One tick, as the run loop would deliver it; an invalid timer does not fire.
+    bool fire() {
+        if (!valid_) return false;
+        tick_();
+        return true;
+    }
+    const double interval;
+
+private:
+    std::function<void()> tick_;
+    bool valid_ = true;
+};
+
+class FakeTimers : public platform::Timers {
+public:
+    std::shared_ptr<platform::Timer> scheduledRepeatingTimer(double interval, std::function<void()> tick) override {
+        auto timer = std::make_shared<FakeTimer>(interval, std::move(tick));
+        created.push_back(timer);
+        return timer;
+    }
+    FakeTimer *latest() const { return created.empty() ? nullptr : created.back().get(); }
+    std::vector<std::shared_ptr<FakeTimer>> created;
+};
+
+// "text of <key>" for every key, so a test sees which key an alert used.
+class FakeLocalization : public platform::Localization {
+public:
+    std::string localizedString(const std::string &key) override { return textFor(key); }
+    std::string uppercaseWithCurrentLocale(const std::string &text) override;
+    static std::string textFor(const std::string &key) { return "text of " + key; }
+};
+
+class FakeLog : public platform::SystemLog {
+public:
+    void log(const std::string &line) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(line);
+    }
+    std::vector<std::string> lines() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+    // How many lines are exactly line / begin with prefix.
+    std::size_t count(const std::string &line) const;
+    std::size_t countPrefix(const std::string &prefix) const;
+    bool contains(const std::string &line) const { return count(line) > 0; }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+class FakeWorkspace : public platform::Workspace {
+public:
+    bool openURL(const std::string &url) override {
+        urls.push_back(url);
+        return true;
+    }
+    std::vector<std::string> urls;
+};
+
+class FakeDrawer : public platform::Drawer {
+public:
+    explicit FakeDrawer(platform::Size size) : contentSize_(size) {}
+    void setParentWindow(platform::Window *window) override { parent = window; }
+    void setMinContentSize(const platform::Size &size) override { minSize = size; }
+    void setMaxContentSize(const platform::Size &size) override { maxSize = size; }
+    platform::Size contentSize() const override { return contentSize_; }
+    void addLabel(const platform::LabelSpec &label) override { labels.push_back(label); }
+    void openOnEdge(platform::RectEdge edge) override {
+        open_ = true;
+        openedEdges.push_back(edge);
+    }
+    void close() override {
+        open_ = false;
+        ++closeCalls;
+    }
+    bool isOpen() const override { return open_; }
+
+    platform::Window *parent = nullptr;
+    platform::Size minSize, maxSize;
+    std::vector<platform::LabelSpec> labels;
+    std::vector<platform::RectEdge> openedEdges;
+    int closeCalls = 0;
+
+private:
+    platform::Size contentSize_;
+    bool open_ = false;
+};
+
+class FakeDrawerFactory : public platform::DrawerFactory {
+public:
+    struct Creation {
+        platform::Size contentSize;
+        platform::RectEdge edge;
+    };
+    std::unique_ptr<platform::Drawer> createDrawer(const platform::Size &size, platform::RectEdge edge) override {
+        creations.push_back({size, edge});
+        auto drawer = std::make_unique<FakeDrawer>(size);
+        last = drawer.get();
+        return drawer;
+    }
+    std::vector<Creation> creations;
+    FakeDrawer *last = nullptr;  // owned by the controller
+};
+
+// The main window's layout made of fakes, with the controller awake in its
+// first state. Views start with the layout's sizes; the window at (100, 200).
+struct Window {
+    explicit Window(std::string helpBase = "file:///usr/share/mp3mill/help/");
+
+    FakeWindow window;
+    FakeView mainView, firstView, secondView, thirdView;
+    FakeView imageView;
+    FakeTableView table;
+    FakeView curQualityView, firstQualityView, secondQualityView;
+    FakeCheckBox trash;
+    FakeProgressIndicator indicator;
+    FakeTextField labelCurName, labelMethod, labelRemaining, displayProgress;
+    FakeSlider slider1, slider2;
+
+    FakePanels panels;
+    FakeTimers timers;
+    FakeLocalization localization;
+    FakeLog log;
+    FakeWorkspace workspace;
+    FakeDrawerFactory drawers;
+
+    app::cuImageView dropArea;
+    // Declared last: destroyed first, while the fakes it points at still live.
+    std::unique_ptr<app::MainWindowController> controller;
+
+    app::MainWindowController &c() { return *controller; }
+    // The one state view that the container holds.
+    platform::View *shownState() const;
+    std::size_t alertCount(const std::string &key) const;
+    // Inputs of the job list, in order; and the same from the dictionaries'
+    // Path and File, to check that both arrays are still in step.
+    std::vector<std::string> inputs() const;
+    std::vector<std::string> dictionaryInputs() const;
+    bool listInStep() const { return inputs() == dictionaryInputs(); }
+    // Adds the files through the open panel (mode 2, OK).
+    void add(const std::vector<std::string> &paths);
+    // Chooses the output folder through the folder panel (OK).
+    void chooseFolder(const std::string &folder);
+};
+
+}  // namespace fakes
+
+namespace app {
+// Direct access to the job list, for lists too long to probe file by file.
+struct MainWindowControllerTestPeer {
+    static joblist::JobList &jobs(MainWindowController &c) { return c.jobs_; }
+};
+}  // namespace app

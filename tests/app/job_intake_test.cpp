@@ -1,0 +1,234 @@
+// File intake through the panel and drops, with real probes of generated
+// files: modes 0, 1 and 2, duplicates, refused files, the job record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "joblist/path_text.h"
+#include "tests/app/fakes.h"
+#include "tests/app/media.h"
+#include "tests/support/media_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Paths = std::vector<std::string>;
+
+const media::Files &F() { return media::files(); }
+
+TEST(Intake, PanelModesOpenTheRightSheetAndActOnlyOnOK) {
+    struct Case {
+        const char *what;
+        void (app::MainWindowController::*command)();
+        bool okay;
+        Paths expected;
+        bool multiple;
+    };
+    const std::vector<Case> cases = {
+        {"mode 1, OK: a new list", &app::MainWindowController::action_add_file, true, {F().flac, F().mono48}, true},
+        {"mode 1, cancel", &app::MainWindowController::action_add_file, false, {F().wav, F().oddName}, true},
+        {"mode 2, OK: appended", &app::MainWindowController::action_add2, true,
+         {F().wav, F().oddName, F().flac, F().mono48}, true},
+        {"mode 2, cancel", &app::MainWindowController::action_add2, false, {F().wav, F().oddName}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fakes::Window w;
+        w.add({F().wav, F().oddName});
+        const std::size_t alerts = w.panels.alerts.size();
+        (w.c().*c.command)();
+        ASSERT_EQ(w.panels.sheets.size(), 1u);
+        EXPECT_EQ(w.panels.sheets[0].window, &w.window);
+        EXPECT_EQ(w.panels.sheets[0].options.allowsMultipleSelection, c.multiple);
+        EXPECT_TRUE(w.panels.sheets[0].options.canChooseFiles);
+        EXPECT_FALSE(w.panels.sheets[0].options.canChooseDirectories);
+        EXPECT_TRUE(w.c().jobList().count() == 2u) << "nothing happens before the panel closes";
+        if (c.okay)
+            w.panels.ok({F().flac, F().mono48});
+        else
+            w.panels.cancel();
+        EXPECT_EQ(w.inputs(), c.expected);
+        EXPECT_TRUE(w.listInStep());
+        EXPECT_EQ(w.panels.alerts.size(), alerts);
+        EXPECT_EQ(w.shownState(), &w.secondView);
+    }
+}
+
+TEST(Intake, DuplicatesAreSkippedSilently) {
+    fakes::Window w;
+    // Twice in one drop, then again against the list in mode 2 and by a drop on the table.
+    w.dropArea.performDragOperation({F().wav, F().wav, F().flac});
+    EXPECT_EQ(w.inputs(), (Paths{F().wav, F().flac}));
+    w.add({F().flac, F().mono48});
+    w.c().acceptDrop(&w.table, {F().wav, F().mono48}, 0, 1);
+    EXPECT_EQ(w.inputs(), (Paths{F().wav, F().flac, F().mono48}));
+    EXPECT_TRUE(w.listInStep());
+    EXPECT_TRUE(w.panels.alerts.empty());
+    // Only new files are probed.
+    EXPECT_EQ(w.log.countPrefix("duration:"), 3u);
+}
+
+TEST(Intake, RefusedFilesGetOneAlertEachAndTheRestIsAdded) {
+    fakes::Window w;
+    const std::string missing = (F().folder / "missing.wav").string();
+    w.dropArea.performDragOperation({F().junk, F().wav, missing, F().flac});
+    EXPECT_EQ(w.inputs(), (Paths{F().wav, F().flac}));
+    ASSERT_EQ(w.panels.alerts.size(), 2u);
+    for (const auto &alert : w.panels.alerts) {
+        EXPECT_EQ(alert.title, "");
+        EXPECT_EQ(alert.message, fakes::FakeLocalization::textFor("wx"));
+        EXPECT_EQ(alert.defaultButton, "OK");
+        EXPECT_EQ(alert.alternateButton, "");
+    }
+    EXPECT_EQ(w.shownState(), &w.secondView);
+    EXPECT_EQ(w.table.column(app::kColumnFile), (Paths{"tone.wav", "tone.flac"}));
+}
+
+TEST(Intake, EveryFileRefusedStillShowsTheEmptyList) {
+    fakes::Window w;
+    w.dropArea.performDragOperation({F().junk, F().subdir});
+    EXPECT_TRUE(w.c().jobList().empty());
+    EXPECT_EQ(w.alertCount("wx"), 2u);
+    EXPECT_EQ(w.shownState(), &w.secondView);
+    EXPECT_EQ(w.window.frame(), platform::makeRect(100, 200, 600, 403));
+    EXPECT_TRUE(w.table.column(app::kColumnFile).empty());
+}
+
+TEST(Intake, DroppedFolderAddsNothingInsideIt) {
+    fakes::Window w;
+    w.dropArea.performDragOperation({F().subdir});
+    for (const std::string &input : w.inputs()) EXPECT_NE(input.rfind(F().subdir + "/", 0), 0u) << input;
+    EXPECT_TRUE(w.c().jobList().empty());
+}
+
+TEST(Intake, NameWithHashAndPercentIsProbedUnderItsExactPath) {
+    fakes::Window w;
+    w.dropArea.performDragOperation({F().oddName});
+    ASSERT_EQ(w.inputs(), Paths{F().oddName});
+    EXPECT_EQ(w.table.column(app::kColumnFile), Paths{"odd #1 100% take.wav"});
+    EXPECT_TRUE(w.panels.alerts.empty());
+}
+
+TEST(Intake, DropOnTheDropAreaStartsANewListAndOnTheTableAppends) {
+    fakes::Window w;
+    w.dropArea.performDragOperation({F().wav});
+    w.c().acceptDrop(&w.table, {F().flac}, 3, 0);
+    EXPECT_EQ(w.inputs(), (Paths{F().wav, F().flac}));
+    w.c().dragFilesOpen({F().mono48}, 0);
+    EXPECT_EQ(w.inputs(), Paths{F().mono48});
+}
+
+TEST(Intake, JobRecordFromAProbe) {
+    fakes::Window w;
+    w.slider2.value = 50;
+    w.c().action_quality_slider(&w.slider2);  // 128000 when added
+    w.add({F().flac, F().mono48});
+    w.c().action_red_click();  // a later change does not touch the records
+    ASSERT_EQ(w.c().jobList().count(), 2u);
+
+    const joblist::NodeInfo &flac = w.c().jobList().nodeArray()[0];
+    EXPECT_EQ(flac.inputFile, F().flac);
+    EXPECT_EQ(flac.outputFile, "");
+    EXPECT_EQ(flac.aEncoder, "FLAC");
+    EXPECT_EQ(flac.aSamplerate, 44100u);
+    EXPECT_EQ(flac.aChannels, 2u);
+    EXPECT_EQ(flac.aBitrate, 128000u);
+    EXPECT_NEAR(static_cast<double>(flac.aDuration), 1000.0, 30.0);
+
+    const joblist::NodeInfo &mono = w.c().jobList().nodeArray()[1];
+    EXPECT_EQ(mono.aSamplerate, 48000u);
+    EXPECT_EQ(mono.aChannels, 1u);
+    EXPECT_EQ(mono.aEncoder, "PCM_S16LE");
+
+    const joblist::JobDictionary &row = w.c().jobList().fileList()[0];
+    EXPECT_EQ(row.at("File"), "tone.flac");
+    EXPECT_EQ(row.at("Path"), F().folder.string());
+    EXPECT_EQ(row.at("OutputPath"), F().folder.string());
+    EXPECT_EQ(row.at("Duration").substr(0, 8), "00:00:01");
+    EXPECT_EQ(w.log.countPrefix("duration:"), 2u);
+    const std::string suffix = " path:" + F().flac;
+    bool logged = false;
+    for (const std::string &line : w.log.lines())
+        logged = logged || (line.rfind("duration:", 0) == 0 && line.size() > suffix.size() &&
+                            line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0);
+    EXPECT_TRUE(logged);
+}
+
+TEST(Intake, FileWithoutAudioBecomesAJobWithoutCodecName) {
+    fixtures::TempDir dir;
+    const fs::path silent = dir / "picture.mkv";
+    if (!fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=1:size=32x32:rate=5", "-c:v", "ffv1",
+                              silent.string()}))
+        GTEST_SKIP() << "cannot make a video-only file";
+    fakes::Window w;
+    w.dropArea.performDragOperation({silent.string()});
+    ASSERT_EQ(w.c().jobList().count(), 1u);
+    const joblist::NodeInfo &node = w.c().jobList().nodeArray()[0];
+    EXPECT_EQ(node.aEncoder, "");
+    EXPECT_EQ(node.aSamplerate, 0u);
+    EXPECT_EQ(node.aChannels, 0u);
+}
+
+class Replace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w.add({F().wav, F().flac, F().mono48});
+        w.chooseFolder(dir.path().string());
+        before = w.inputs();
+    }
+    // A click in column 0 of the row opens the single-file panel.
+    void replaceRow(long row) {
+        w.table.click(row, 0);
+        ASSERT_EQ(w.panels.sheets.size(), 1u);
+        EXPECT_FALSE(w.panels.sheets[0].options.allowsMultipleSelection);
+    }
+    fixtures::TempDir dir;
+    fakes::Window w;
+    Paths before;
+};
+
+TEST_F(Replace, NewFileTakesTheRowsPlaceInBothLists) {
+    replaceRow(1);
+    const int reloads = w.table.reloads;
+    w.panels.ok({F().oddName});
+    EXPECT_EQ(w.inputs(), (Paths{F().wav, F().oddName, F().mono48}));
+    EXPECT_TRUE(w.listInStep());
+    EXPECT_GT(w.table.reloads, reloads);
+    // A new job: its own folder as output column, no output file yet.
+    EXPECT_EQ(w.c().jobList().nodeArray()[1].outputFile, "");
+    EXPECT_EQ(w.table.column(app::kColumnPath)[1], F().folder.string());
+    EXPECT_EQ(w.table.column(app::kColumnPath)[0], dir.path().string());
+    EXPECT_NE(w.c().jobList().nodeArray()[0].outputFile, "");
+    EXPECT_EQ(w.shownState(), &w.secondView);
+}
+
+TEST_F(Replace, DuplicateBadFileOrCancelChangesNothing) {
+    struct Case {
+        const char *what;
+        Paths chosen;  // empty: cancel
+        std::size_t alerts;
+    };
+    const std::string missing = (F().folder / "gone.flac").string();
+    const std::vector<Case> cases = {
+        {"the file of another row", {F().mono48}, 0},
+        {"its own file", {F().flac}, 0},
+        {"not media", {F().junk}, 1},
+        {"missing", {missing}, 1},
+        {"cancel", {}, 0},
+    };
+    const auto outputs = w.c().jobList().nodeArray();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t alerts = w.panels.alerts.size();
+        replaceRow(1);
+        if (c.chosen.empty())
+            w.panels.cancel();
+        else
+            w.panels.ok(c.chosen);
+        EXPECT_EQ(w.inputs(), before);
+        EXPECT_EQ(w.c().jobList().nodeArray()[1].outputFile, outputs[1].outputFile);
+        EXPECT_EQ(w.panels.alerts.size() - alerts, c.alerts);
+    }
+}
+
+}  // namespace
