@@ -1,0 +1,21 @@
+// mp3mill: the application's entry point.
+#include <QApplication>
+
+#include "platform/qt/app_images.h"
+#include "platform/qt/shell.h"
+
+int main(int argc, char *argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("mp3mill"));
+    QApplication::setDesktopFileName(QStringLiteral("mp3mill"));
+    QApplication::setWindowIcon(platform::qt::applicationIcon());
+
+    int status = 0;
+    {
+        // The shell, and with it the controller, goes before the application.
+        platform::qt::Shell shell;
+        shell.launch();
+        status = QApplication::exec();
+    }
+    return status;
+}

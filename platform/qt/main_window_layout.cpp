@@ -1,0 +1,368 @@
+#include "platform/qt/main_window_layout.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "platform/qt/app_images.h"
+#include "platform/qt/qt_drop_area.h"
+#include "platform/qt/qt_localization.h"
+
+namespace platform::qt {
+
+namespace {
+
+using Start = QtViewCore::Start;
+
+constexpr int kQualityWidth = 372;
+constexpr int kQualityHeight = 58;
+
+QSize qtSize(const Size &size) { return QSize(static_cast<int>(size.width), static_cast<int>(size.height)); }
+
+QLabel *plainLabel(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    // Long file names are cut at the view's edge rather than widening it.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(0);
+    return label;
+}
+
+QPushButton *button(const QString &text, const char *name, QWidget *parent) {
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+MainWindowLayout::MainWindowLayout(QtLocalization &strings, SystemLog &log) : strings_(strings) {
+    initResources();
+    mainWindow_ = std::make_unique<QMainWindow>();
+    w_.window = mainWindow_.get();
+    w_.window->setObjectName(QStringLiteral("mainWindow"));
+    w_.window->setWindowTitle(strings_.text("window.title"));
+    w_.window->setWindowIcon(applicationIcon());
+
+    // The content view is the container of the state views; it has no Qt
+    // layout: the state views are placed by their frames.
+    w_.mainView = new QWidget(w_.window);
+    w_.mainView->setObjectName(QStringLiteral("mainView"));
+    w_.window->setCentralWidget(w_.mainView);
+    w_.window->setFixedSize(qtSize(app::kFirstViewSize));
+    w_.mainView->resize(qtSize(app::kFirstViewSize));
+
+    w_.firstView = buildFirstView();
+    w_.secondView = buildSecondView();
+    w_.thirdView = buildThirdView();
+
+    window_ = std::make_unique<QtWindow>(w_.window);
+    mainView_ = std::make_unique<QtView>(w_.mainView, Start::AttachedToParent);
+    // The state views wait outside the container until the controller puts
+    // one in; each starts with the size it has whenever it is shown.
+    firstView_ = std::make_unique<QtView>(w_.firstView, Start::Detached);
+    secondView_ = std::make_unique<QtView>(w_.secondView, Start::Detached);
+    thirdView_ = std::make_unique<QtView>(w_.thirdView, Start::Detached);
+    firstView_->setFrame(Rect{{0, 0}, app::kFirstViewSize});
+    secondView_->setFrame(Rect{{0, 0}, app::kSecondViewSize});
+    thirdView_->setFrame(Rect{{0, 0}, app::kThirdViewSize});
+
+    curQualityView_ = std::make_unique<QtView>(w_.curQualityView, Start::AttachedToParent);
+    firstQualityView_ = std::make_unique<QtView>(w_.firstQualityView, Start::Detached);
+    secondQualityView_ = std::make_unique<QtView>(w_.secondQualityView, Start::Detached);
+    firstQualityView_->setFrame(makeRect(0, 0, kQualityWidth, kQualityHeight));
+    secondQualityView_->setFrame(makeRect(0, 0, kQualityWidth, kQualityHeight));
+
+    dropAreaView_ = std::make_unique<QtView>(w_.dropArea, Start::AttachedToParent);
+    table_ = std::make_unique<QtTableView>(
+        w_.table, std::vector<TableColumn>{{app::kColumnImage, QString(), 30},
+                                           {app::kColumnFile, strings_.text("column.file"), 210},
+                                           {app::kColumnDuration, strings_.text("column.duration"), 100},
+                                           {app::kColumnPath, strings_.text("column.output"), 200}});
+    w_.table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    trashFile_ = std::make_unique<QtCheckBox>(w_.trashFile);
+    indicator_ = std::make_unique<QtProgressIndicator>(w_.indicator);
+    labelCurName_ = std::make_unique<QtTextField>(w_.labelCurName);
+    labelMethod_ = std::make_unique<QtTextField>(w_.labelMethod);
+    labelRemaining_ = std::make_unique<QtTextField>(w_.labelRemaining);
+    displayProgress_ = std::make_unique<QtTextField>(w_.displayProgress);
+    slider1_ = std::make_unique<QtSlider>(w_.slider1, 4);
+    slider2_ = std::make_unique<QtSlider>(w_.slider2, 9);
+
+    dropLogic_ = std::make_unique<app::cuImageView>(dropAreaView_.get(), log);
+    w_.dropArea->setLogic(dropLogic_.get());
+}
+
+MainWindowLayout::~MainWindowLayout() { disconnect(); }
+
+QPushButton *MainWindowLayout::helpButton(int state, QWidget *view) {
+    QPushButton *b = button(strings_.text("common.help"), "helpButton", view);
+    w_.helpButtons[state] = b;
+    return b;
+}
+
+QWidget *MainWindowLayout::buildFirstView() {
+    auto *view = new QWidget(w_.mainView);
+    view->setObjectName(QStringLiteral("firstView"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(14);
+
+    w_.dropArea = new DropAreaWidget(strings_.text("first.drop_hint"), view);
+    column->addWidget(w_.dropArea, 1);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(helpButton(0, view));
+    row->addStretch(1);
+    w_.addFilesButton = button(strings_.text("first.add_files"), "addFilesButton", view);
+    row->addWidget(w_.addFilesButton);
+    column->addLayout(row);
+    return view;
+}
+
+QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel *&rate, QPushButton *&switchButton,
+                                            const char *lowKey, const char *switchKey) {
+    auto *view = new QWidget(w_.curQualityView);
+    auto *row = new QHBoxLayout(view);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    // Title and the bit rate in force on the left, the slider with its
+    // lowest and highest rate in the middle, the switch on the right.
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(2);
+    auto *title = new QLabel(strings_.text("quality.title"), view);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    rate = new QLabel(view);
+    rate->setObjectName(stops == 4 ? QStringLiteral("rate1") : QStringLiteral("rate2"));
+    heading->addWidget(title);
+    heading->addWidget(rate);
+    row->addLayout(heading);
+
+    auto *scale = new QVBoxLayout;
+    scale->setSpacing(0);
+    slider = new QSlider(Qt::Horizontal, view);
+    slider->setObjectName(stops == 4 ? QStringLiteral("slider1") : QStringLiteral("slider2"));
+    scale->addWidget(slider);
+    auto *marks = new QHBoxLayout;
+    QFont small = title->font();
+    small.setBold(false);
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    auto *low = new QLabel(strings_.text(lowKey), view);
+    auto *high = new QLabel(strings_.text("quality.high"), view);
+    for (QLabel *label : {low, high}) label->setFont(small);
+    marks->addWidget(low);
+    marks->addStretch(1);
+    marks->addWidget(high);
+    scale->addLayout(marks);
+    row->addLayout(scale, 1);
+
+    switchButton = button(strings_.text(switchKey), stops == 4 ? "moreQualityButton" : "fewerQualityButton", view);
+    row->addWidget(switchButton);
+    return view;
+}
+
+QWidget *MainWindowLayout::buildSecondView() {
+    auto *view = new QWidget(w_.mainView);
+    view->setObjectName(QStringLiteral("secondView"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    w_.table = new JobTableWidget(view);
+    w_.table->setObjectName(QStringLiteral("jobTable"));
+    column->addWidget(w_.table, 1);
+
+    auto *listRow = new QHBoxLayout;
+    w_.addMoreButton = button(strings_.text("second.add"), "addMoreButton", view);
+    w_.deleteButton = button(strings_.text("second.delete"), "deleteButton", view);
+    w_.folderButton = button(strings_.text("second.folder"), "folderButton", view);
+    listRow->addWidget(w_.addMoreButton);
+    listRow->addWidget(w_.deleteButton);
+    listRow->addStretch(1);
+    listRow->addWidget(w_.folderButton);
+    column->addLayout(listRow);
+
+    auto *optionsRow = new QHBoxLayout;
+    // The quality panel's container holds one of the two quality views,
+    // each placed by its frame.
+    w_.curQualityView = new QWidget(view);
+    w_.curQualityView->setObjectName(QStringLiteral("curQualityView"));
+    w_.curQualityView->setFixedSize(kQualityWidth, kQualityHeight);
+    w_.firstQualityView = buildQualityView(4, w_.slider1, w_.rate1, w_.moreQualityButton, "quality.low1", "quality.more");
+    w_.secondQualityView =
+        buildQualityView(9, w_.slider2, w_.rate2, w_.fewerQualityButton, "quality.low2", "quality.fewer");
+    w_.firstQualityView->setObjectName(QStringLiteral("firstQualityView"));
+    w_.secondQualityView->setObjectName(QStringLiteral("secondQualityView"));
+    optionsRow->addWidget(w_.curQualityView);
+    optionsRow->addStretch(1);
+    w_.trashFile = new QCheckBox(strings_.text("second.trash"), view);
+    w_.trashFile->setObjectName(QStringLiteral("trashFile"));
+    optionsRow->addWidget(w_.trashFile);
+    column->addLayout(optionsRow);
+
+    auto *commandRow = new QHBoxLayout;
+    commandRow->addWidget(helpButton(1, view));
+    w_.resetButton = button(strings_.text("second.reset"), "resetButton", view);
+    commandRow->addWidget(w_.resetButton);
+    commandRow->addStretch(1);
+    w_.convertButton = button(strings_.text("second.convert"), "convertButton", view);
+    QFont bold = w_.convertButton->font();
+    bold.setBold(true);
+    w_.convertButton->setFont(bold);
+    w_.convertButton->setMinimumWidth(120);
+    commandRow->addWidget(w_.convertButton);
+    column->addLayout(commandRow);
+    return view;
+}
+
+QWidget *MainWindowLayout::buildThirdView() {
+    auto *view = new QWidget(w_.mainView);
+    view->setObjectName(QStringLiteral("thirdView"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(28, 28, 28, 16);
+    column->setSpacing(10);
+
+    auto *title = new QLabel(strings_.text("third.title"), view);
+    QFont big = title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    title->setFont(big);
+    column->addWidget(title);
+    column->addSpacing(10);
+
+    w_.labelCurName = plainLabel(strings_.text("third.file"), view);
+    w_.labelCurName->setObjectName(QStringLiteral("labelCurName"));
+    w_.labelMethod = plainLabel(strings_.text("third.method"), view);
+    w_.labelMethod->setObjectName(QStringLiteral("labelMethod"));
+    column->addWidget(w_.labelCurName);
+    column->addWidget(w_.labelMethod);
+
+    auto *waitingRow = new QHBoxLayout;
+    waitingRow->addWidget(new QLabel(strings_.text("third.remaining"), view));
+    w_.labelRemaining = plainLabel(QStringLiteral("0"), view);
+    w_.labelRemaining->setObjectName(QStringLiteral("labelRemaining"));
+    waitingRow->addWidget(w_.labelRemaining, 1);
+    column->addLayout(waitingRow);
+    column->addSpacing(12);
+
+    w_.indicator = new QProgressBar(view);
+    w_.indicator->setObjectName(QStringLiteral("indicator"));
+    w_.indicator->setTextVisible(false);
+    // Hiding the bar (cancel) leaves the rest of the view where it is.
+    QSizePolicy keep = w_.indicator->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    w_.indicator->setSizePolicy(keep);
+    column->addWidget(w_.indicator);
+
+    auto *percentRow = new QHBoxLayout;
+    percentRow->addStretch(1);
+    w_.displayProgress = new QLabel(QStringLiteral("0"), view);
+    w_.displayProgress->setObjectName(QStringLiteral("displayProgress"));
+    w_.displayProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    percentRow->setSpacing(2);
+    percentRow->addWidget(w_.displayProgress);
+    percentRow->addWidget(new QLabel(QStringLiteral("%"), view));
+    column->addLayout(percentRow);
+    column->addStretch(1);
+
+    auto *commandRow = new QHBoxLayout;
+    commandRow->addWidget(helpButton(2, view));
+    commandRow->addStretch(1);
+    w_.cancelButton = button(strings_.text("third.cancel"), "cancelButton", view);
+    commandRow->addWidget(w_.cancelButton);
+    column->addLayout(commandRow);
+    return view;
+}
+
+app::Outlets MainWindowLayout::outlets() const {
+    app::Outlets o;
+    o.mMainWindow = window_.get();
+    o.mMainView = mainView_.get();
+    o.mFirstView = firstView_.get();
+    o.mSecondView = secondView_.get();
+    o.mThirdView = thirdView_.get();
+    o.mTableView = table_.get();
+    o.mImgView = dropLogic_.get();
+    o.mCurQualityView = curQualityView_.get();
+    o.mFirstQualityView = firstQualityView_.get();
+    o.mSecondQualityView = secondQualityView_.get();
+    o.mTrashFile = trashFile_.get();
+    o.mIndicator = indicator_.get();
+    o.mLabelCurName = labelCurName_.get();
+    o.mLabelMethod = labelMethod_.get();
+    o.mLabelRemaining = labelRemaining_.get();
+    o.mDisplayProgress = displayProgress_.get();
+    o.mSlider1 = slider1_.get();
+    o.mSlider2 = slider2_.get();
+    return o;
+}
+
+void MainWindowLayout::showBitRate() {
+    if (controller_ == nullptr) return;
+    const QString text = strings_.text("quality.current").arg(controller_->mSamplerate() / 1000);
+    w_.rate1->setText(text);
+    w_.rate2->setText(text);
+}
+
+void MainWindowLayout::connect(app::MainWindowController &controller) {
+    disconnect();
+    controller_ = &controller;
+    controller.outlets = outlets();
+    commands_ = std::make_unique<QObject>();
+    QObject *context = commands_.get();
+    app::MainWindowController *c = &controller;
+
+    auto on = [context](QPushButton *b, auto command) { QObject::connect(b, &QPushButton::clicked, context, command); };
+    on(w_.addFilesButton, [c] { c->action_add_file(); });
+    on(w_.addMoreButton, [c] { c->action_add2(); });
+    on(w_.deleteButton, [c] { c->action_delete_row(); });
+    on(w_.folderButton, [c] { c->action_change_all(); });
+    on(w_.convertButton, [c] { c->action_convert(); });
+    on(w_.resetButton, [c] { c->action_reset(); });
+    on(w_.cancelButton, [c] { c->action_cancel_processing(); });
+    for (QPushButton *help : w_.helpButtons) on(help, [c] { c->action_help(); });
+    on(w_.moreQualityButton, [this, c] {
+        c->action_red_click();
+        showBitRate();
+    });
+    on(w_.fewerQualityButton, [this, c] {
+        c->action_green_click();
+        showBitRate();
+    });
+    QObject::connect(w_.slider1, &QSlider::valueChanged, context, [this, c] {
+        c->action_quality_slider1(slider1_.get());
+        showBitRate();
+    });
+    QObject::connect(w_.slider2, &QSlider::valueChanged, context, [this, c] {
+        c->action_quality_slider(slider2_.get());
+        showBitRate();
+    });
+    QObject::connect(w_.trashFile, &QCheckBox::clicked, context, [this, c] { c->action_trash_files(trashFile_.get()); });
+
+    dropLogic_->awakeFromNib();
+    controller.awakeFromNib();
+    controller.windowDidLoad();
+    showBitRate();
+}
+
+void MainWindowLayout::disconnect() {
+    commands_.reset();
+    if (controller_ == nullptr) return;
+    if (table_) {
+        table_->setDataSource(nullptr);
+        table_->setClickAction({});
+    }
+    if (dropLogic_) dropLogic_->setCDelegate(nullptr);
+    controller_ = nullptr;
+}
+
+}  // namespace platform::qt

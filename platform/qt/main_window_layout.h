@@ -1,0 +1,115 @@
+// The main window's layout: every view and control of the three states,
+// their platform adapters (the controller's outlets), and the wiring of the
+// window's commands to the controller.
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "app/cu_image_view.h"
+#include "app/main_window_controller.h"
+#include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_slider.h"
+#include "platform/qt/qt_table_view.h"
+#include "platform/qt/qt_view.h"
+#include "platform/qt/qt_window.h"
+
+class QCheckBox;
+class QLabel;
+class QMainWindow;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+
+namespace platform::qt {
+
+class DropAreaWidget;
+class QtLocalization;
+
+class MainWindowLayout {
+public:
+    // The widgets, for the shell and the window tests.
+    struct Widgets {
+        QMainWindow *window = nullptr;
+        QWidget *mainView = nullptr;
+        QWidget *firstView = nullptr;
+        QWidget *secondView = nullptr;
+        QWidget *thirdView = nullptr;
+        // first state
+        DropAreaWidget *dropArea = nullptr;
+        QPushButton *addFilesButton = nullptr;
+        // second state
+        JobTableWidget *table = nullptr;
+        QPushButton *addMoreButton = nullptr;
+        QPushButton *deleteButton = nullptr;
+        QPushButton *folderButton = nullptr;
+        QPushButton *convertButton = nullptr;
+        QPushButton *resetButton = nullptr;
+        QWidget *curQualityView = nullptr;
+        QWidget *firstQualityView = nullptr;
+        QWidget *secondQualityView = nullptr;
+        QSlider *slider1 = nullptr;
+        QSlider *slider2 = nullptr;
+        QLabel *rate1 = nullptr;
+        QLabel *rate2 = nullptr;
+        QPushButton *moreQualityButton = nullptr;   // to the nine-stop view
+        QPushButton *fewerQualityButton = nullptr;  // back to the four-stop view
+        QCheckBox *trashFile = nullptr;
+        // third state
+        QLabel *labelCurName = nullptr;
+        QLabel *labelMethod = nullptr;
+        QLabel *labelRemaining = nullptr;
+        QLabel *displayProgress = nullptr;
+        QProgressBar *indicator = nullptr;
+        QPushButton *cancelButton = nullptr;
+        // one in each state
+        QPushButton *helpButtons[3] = {nullptr, nullptr, nullptr};
+    };
+
+    MainWindowLayout(QtLocalization &strings, SystemLog &log);
+    ~MainWindowLayout();
+
+    MainWindowLayout(const MainWindowLayout &) = delete;
+    MainWindowLayout &operator=(const MainWindowLayout &) = delete;
+
+    // Connects the controller's outlets and the window's commands, then
+    // lets the objects wake up: the drop area, the controller
+    // (awakeFromNib) and the loaded window (windowDidLoad).
+    void connect(app::MainWindowController &controller);
+    // Cuts every link to the controller, before it goes.
+    void disconnect();
+
+    const Widgets &widgets() const { return w_; }
+    QtWindow &window() { return *window_; }
+    QtTableView &table() { return *table_; }
+    app::cuImageView &dropLogic() { return *dropLogic_; }
+    app::Outlets outlets() const;
+
+private:
+    QWidget *buildFirstView();
+    QWidget *buildSecondView();
+    QWidget *buildThirdView();
+    QWidget *buildQualityView(int stops, QSlider *&slider, QLabel *&rate, QPushButton *&switchButton,
+                              const char *lowKey, const char *switchKey);
+    QPushButton *helpButton(int state, QWidget *view);
+    void showBitRate();
+
+    QtLocalization &strings_;
+    Widgets w_;
+    std::unique_ptr<QMainWindow> mainWindow_;
+    std::unique_ptr<QObject> commands_;  // context of the command connections
+    app::MainWindowController *controller_ = nullptr;
+
+    std::unique_ptr<QtWindow> window_;
+    std::unique_ptr<QtView> mainView_, firstView_, secondView_, thirdView_;
+    std::unique_ptr<QtView> curQualityView_, firstQualityView_, secondQualityView_;
+    std::unique_ptr<QtView> dropAreaView_;
+    std::unique_ptr<QtTableView> table_;
+    std::unique_ptr<QtCheckBox> trashFile_;
+    std::unique_ptr<QtProgressIndicator> indicator_;
+    std::unique_ptr<QtTextField> labelCurName_, labelMethod_, labelRemaining_, displayProgress_;
+    std::unique_ptr<QtSlider> slider1_, slider2_;
+    std::unique_ptr<app::cuImageView> dropLogic_;
+};
+
+}  // namespace platform::qt

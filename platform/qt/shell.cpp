@@ -1,0 +1,44 @@
+#include "platform/qt/shell.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include "platform/qt/help_location.h"
+
+namespace platform::qt {
+
+Shell::Shell(const ShellOptions &options)
+    : strings_(), panels_(strings_.text("panel.choose_files"), strings_.text("panel.choose_folder")) {
+    SystemLog &log = options.log != nullptr ? *options.log : syslog_;
+    layout_ = std::make_unique<MainWindowLayout>(strings_, log);
+    panels_.setFallbackParent(layout_->widgets().window);
+
+    Services services;
+    services.panels = options.panels != nullptr ? options.panels : &panels_;
+    services.timers = &timers_;
+    services.localization = &strings_;
+    services.log = &log;
+    services.workspace = options.workspace != nullptr ? options.workspace : &workspace_;
+    services.drawers = &drawers_;
+    controller_ = std::make_unique<app::MainWindowController>(
+        services, options.helpBaseUrl.empty() ? helpBaseUrl() : options.helpBaseUrl);
+
+    layout_->connect(*controller_);
+    delegate_.setWindow(&layout_->window());
+}
+
+Shell::~Shell() {
+    layout_->disconnect();
+    controller_.reset();
+    layout_.reset();
+}
+
+void Shell::launch() {
+    QApplication::setQuitOnLastWindowClosed(delegate_.applicationShouldTerminateAfterLastWindowClosed());
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, layout_->widgets().window,
+                     [this] { delegate_.applicationWillTerminate(); });
+    layout_->widgets().window->show();
+    delegate_.applicationDidFinishLaunching();
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,119 @@
+// The whole road in the real window: add two files, choose the folder and a
+// quality, convert, and find the MP3s when the window is back at its start.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QSlider>
+#include <QTest>
+
+#include "platform/qt/main_window_layout.h"
+#include "platform/qt/shell.h"
+#include "tests/gui/gui_support.h"
+#include "tests/support/media_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(WindowConversion, ConvertsTwoFilesEndToEnd) {
+    fixtures::TempDir dir;
+    const fs::path out = dir / "out folder";
+    fs::create_directories(out);
+    const fs::path first = dir / "first song.flac";
+    const fs::path second = dir / "second #2.wav";
+    ASSERT_TRUE(fixtures::makeTone(first, 1.5, 48000, 2, {"-c:a", "flac", "-metadata", "title=First"}));
+    ASSERT_TRUE(fixtures::makeTone(second, 1.0, 22050, 1));
+
+    guitest::FakePanels panels;
+    guitest::RecordingLog log;
+    platform::qt::ShellOptions options;
+    options.helpBaseUrl = "https://help.example.org/";
+    options.panels = &panels;
+    options.log = &log;
+    platform::qt::Shell shell(options);
+    shell.launch();
+    const auto &w = shell.layout().widgets();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+
+    panels.answers.push_back({platform::ModalResponseOK, {first.string(), second.string()}});
+    panels.answers.push_back({platform::ModalResponseOK, {out.string()}});
+    w.addFilesButton->click();
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell.layout()) == 2; }));
+    ASSERT_EQ(shell.controller().jobList().count(), 2u);
+    w.folderButton->click();
+    ASSERT_TRUE(guitest::waitFor([&] { return !shell.controller().jobList().nodeArray()[1].outputFile.empty(); }));
+    EXPECT_EQ(panels.requests[1].options.canChooseDirectories, true);
+    EXPECT_EQ(panels.requests[1].options.canChooseFiles, false);
+    w.slider1->setValue(1);  // 192 kbit/s
+
+    w.convertButton->click();
+    EXPECT_EQ(guitest::shownState(shell.layout()), 3);
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell.layout()) == 1; }, 60000));
+    EXPECT_TRUE(shell.controller().jobList().empty());
+    EXPECT_TRUE(panels.alerts.empty());
+
+    const std::pair<fs::path, double> outputs[] = {{out / "first song.mp3", 1.5}, {out / "second #2.mp3", 1.0}};
+    for (const auto &[file, seconds] : outputs) {
+        const fixtures::MediaInfo info = fixtures::readMedia(file);
+        ASSERT_TRUE(info.opened) << file;
+        ASSERT_EQ(info.streams.size(), 1u) << file;
+        EXPECT_EQ(info.streams[0].codecName, "mp3");
+        EXPECT_EQ(info.streams[0].sampleRate, 44100);
+        EXPECT_EQ(info.streams[0].channels, 2);
+        EXPECT_EQ(info.streams[0].bitRate, 192000);
+        EXPECT_NEAR(static_cast<double>(info.decodedSamples) / 44100.0, seconds, 0.1) << file;
+    }
+    EXPECT_EQ(fixtures::readMedia(out / "first song.mp3").tags["title"], "First");
+    EXPECT_TRUE(fs::exists(first)) << "sources are kept";
+}
+
+}  // namespace
+
+namespace {
+
+// Quitting while the batch thread works: the controller goes first, stops
+// the engine and waits for its thread; nothing is left running.
+TEST(WindowConversion, ClosingTheWindowDuringABatchEndsCleanly) {
+    fixtures::TempDir dir;
+    const fs::path source = dir / "long.flac";
+    constexpr double kSeconds = 600.0;
+    ASSERT_TRUE(fixtures::makeTone(source, kSeconds, 44100, 2, {"-c:a", "flac"}));
+    guitest::FakePanels panels;
+    guitest::RecordingLog log;
+    platform::qt::ShellOptions options;
+    options.helpBaseUrl = "https://help.example.org/";
+    options.panels = &panels;
+    options.log = &log;
+    {
+        platform::qt::Shell shell(options);
+        shell.launch();
+        const auto &w = shell.layout().widgets();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+        panels.answers.push_back({platform::ModalResponseOK, {source.string()}});
+        panels.answers.push_back({platform::ModalResponseOK, {dir.path().string()}});
+        w.addFilesButton->click();
+        ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell.layout()) == 2; }));
+        w.folderButton->click();
+        ASSERT_TRUE(guitest::waitFor([&] { return !shell.controller().jobList().nodeArray()[0].outputFile.empty(); }));
+        w.convertButton->click();
+        ASSERT_TRUE(shell.controller().batchThreadRunning());
+        // Once the engine is under way (the bar has moved), quit.
+        ASSERT_TRUE(guitest::waitFor([&] { return w.indicator->value() > 0; }, 60000));
+        ASSERT_EQ(guitest::shownState(shell.layout()), 3);
+
+        QTimer::singleShot(0, w.window, [&w] { w.window->close(); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_FALSE(w.window->isVisible());
+    }
+    // The engine stopped early and finished its file as a valid, shorter MP3.
+    const fixtures::MediaInfo info = fixtures::readMedia(dir / "long.mp3");
+    ASSERT_TRUE(info.opened);
+    EXPECT_GT(info.decodedSamples, 0);
+    EXPECT_LT(info.decodedSamples, static_cast<int64_t>(kSeconds * 44100));
+}
+
+}  // namespace

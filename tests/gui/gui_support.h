@@ -1,0 +1,72 @@
+// Stand-ins for the services a window test steers (panels, browser, log),
+// and helpers that act on the real window as a user would.
+#pragma once
+
+#include <QPoint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/panels.h"
+#include "platform/services.h"
+
+class QWidget;
+
+namespace platform::qt {
+class MainWindowLayout;
+}
+
+namespace guitest {
+
+// Open panels answered from a queue (later, on the event loop, like a
+// sheet); alerts recorded and dismissed at once.
+class FakePanels : public platform::Panels {
+public:
+    struct Answer {
+        int result = platform::ModalResponseOK;
+        std::vector<std::string> paths;
+    };
+    struct Request {
+        platform::OpenPanelOptions options;
+    };
+
+    std::deque<Answer> answers;
+    std::vector<Request> requests;
+    std::vector<std::string> alerts;  // the messages, in order
+
+    void beginOpenPanelSheet(platform::Window *window, const platform::OpenPanelOptions &options,
+                             std::function<void(int, std::vector<std::string>)> completion) override;
+    int runAlertPanel(const std::string &title, const std::string &message, const std::string &defaultButton,
+                      const std::string &alternateButton) override;
+};
+
+class RecordingWorkspace : public platform::Workspace {
+public:
+    std::vector<std::string> urls;
+    bool openURL(const std::string &url) override {
+        urls.push_back(url);
+        return true;
+    }
+};
+
+class RecordingLog : public platform::SystemLog {
+public:
+    std::vector<std::string> lines;
+    void log(const std::string &line) override { lines.push_back(line); }
+};
+
+// Which state view the window shows: 1, 2 or 3; 0 when none or several.
+int shownState(const platform::qt::MainWindowLayout &layout);
+
+// A drag of the files entering, moving over and dropped on the widget.
+void dropFiles(QWidget *target, const std::vector<std::filesystem::path> &files);
+
+// A left click at a point of the widget.
+void click(QWidget *widget, QPoint at);
+
+// Runs the event loop until the condition holds (at most timeoutMs).
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000);
+
+}  // namespace guitest
