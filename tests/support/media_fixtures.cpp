@@ -95,7 +95,9 @@ MediaInfo readMedia(const fs::path &file) {
     if (decoder == nullptr) return info;
     AVCodecContext *codec = avcodec_alloc_context3(decoder);
     std::unique_ptr<AVCodecContext *, void (*)(AVCodecContext **)> codecOwner(&codec, avcodec_free_context);
-    if (avcodec_parameters_to_context(codec, par) < 0 || avcodec_open2(codec, decoder, nullptr) < 0) return info;
+    if (avcodec_parameters_to_context(codec, par) < 0) return info;
+    codec->pkt_timebase = format->streams[audioIndex]->time_base;  // for the decoder's gapless trimming
+    if (avcodec_open2(codec, decoder, nullptr) < 0) return info;
 
     AVPacket *packet = av_packet_alloc();
     std::unique_ptr<AVPacket *, void (*)(AVPacket **)> packetOwner(&packet, av_packet_free);

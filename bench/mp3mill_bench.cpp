@@ -1,0 +1,172 @@
+// Converts a generated 10-minute 44.1 kHz stereo FLAC to MP3 at 320 kbit/s
+// with the engine and with the ffmpeg tool, alternating, and prints median
+// wall times, x-realtime, the engine/ffmpeg ratio and the engine's peak
+// resident memory for a 1-minute and a 10-minute input.
+//
+// Every conversion runs in a fresh child process (the engine through this
+// program's own --engine-convert mode), so that wall time and peak memory
+// (wait4's ru_maxrss) belong to that one conversion alone.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBitRate = 320000;
+constexpr int kRounds = 5;
+
+struct Run {
+    bool ok = false;
+    double seconds = 0;     // wall time
+    double cpuSeconds = 0;  // user + system time of the child
+    long peakKiB = 0;
+};
+
+Run spawnAndMeasure(std::vector<std::string> words) {
+    std::vector<char *> argv;
+    for (auto &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) < 0) return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKiB = usage.ru_maxrss;
+    run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec / 1e6;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+std::vector<std::string> ffmpegWords(std::vector<std::string> args) {
+    std::vector<std::string> words = {MP3MILL_FFMPEG_TOOL, "-nostdin", "-y", "-hide_banner", "-loglevel", "error"};
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+// A tone pair with some noise, so the encoder has real work to do.
+bool makeInput(const fs::path &out, int seconds) {
+    const std::string source = "aevalsrc=0.4*sin(2*PI*440*t)+0.05*random(0)|0.4*sin(2*PI*554*t)+0.05*random(1):s=44100:d=" +
+                               std::to_string(seconds);
+    return spawnAndMeasure(ffmpegWords({"-f", "lavfi", "-i", source, "-c:a", "flac", "-sample_fmt", "s16", out.string()}))
+        .ok;
+}
+
+Run engineRun(const std::string &self, const fs::path &in, const fs::path &out) {
+    return spawnAndMeasure({self, "--engine-convert", in.string(), out.string()});
+}
+
+Run ffmpegRun(const fs::path &in, const fs::path &out) {
+    return spawnAndMeasure(ffmpegWords(
+        {"-i", in.string(), "-c:a", "libmp3lame", "-b:a", "320k", "-ar", "44100", "-ac", "2", out.string()}));
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The child side: one batch of one entry, exactly as the window runs it.
+int engineConvert(const char *in, const char *out) {
+    AVConvert *ctx = convert_context_get();
+    convert_context_set_paths(ctx, 0, in, out);
+    ctx->file_count.store(1);
+    ctx->audio_codec_id = AV_CODEC_ID_MP3;
+    ctx->audio_bit_rate = kBitRate;
+    ctx->audio_sample_rate = 44100;
+    ctx->audio_channels = 2;
+    ctx->current_index.store(-1);
+    ctx->stop_requested.store(false);
+    ctx->progress_percent.store(0);
+    convert_batch(ctx);
+    return ctx->file_status[0].load() == FILE_STATUS_DONE ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 4 && strcmp(argv[1], "--engine-convert") == 0) return engineConvert(argv[2], argv[3]);
+
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    std::string pattern = (fs::temp_directory_path() / "mp3mill-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        perror("mkdtemp");
+        return 1;
+    }
+    const fs::path dir = pattern;
+    const fs::path oneMinute = dir / "one_minute.flac";
+    const fs::path tenMinutes = dir / "ten_minutes.flac";
+    std::printf("generating inputs in %s ...\n", dir.c_str());
+    if (!makeInput(oneMinute, 60) || !makeInput(tenMinutes, 600)) {
+        std::fprintf(stderr, "could not generate the inputs with %s\n", MP3MILL_FFMPEG_TOOL);
+        fs::remove_all(dir);
+        return 1;
+    }
+
+    std::vector<double> engineTimes, ffmpegTimes, engineCpu, ffmpegCpu;
+    std::vector<long> enginePeaks10, ffmpegPeaks10;
+    bool ok = true;
+    for (int round = 0; round < kRounds && ok; ++round) {
+        const Run engine = engineRun(self, tenMinutes, dir / "engine.mp3");
+        const Run tool = ffmpegRun(tenMinutes, dir / "ffmpeg.mp3");
+        ok = engine.ok && tool.ok;
+        engineTimes.push_back(engine.seconds);
+        ffmpegTimes.push_back(tool.seconds);
+        engineCpu.push_back(engine.cpuSeconds);
+        ffmpegCpu.push_back(tool.cpuSeconds);
+        enginePeaks10.push_back(engine.peakKiB);
+        ffmpegPeaks10.push_back(tool.peakKiB);
+        std::printf("round %d: engine %.3f s (cpu %.3f s), ffmpeg %.3f s (cpu %.3f s)\n", round + 1, engine.seconds,
+                    engine.cpuSeconds, tool.seconds, tool.cpuSeconds);
+    }
+    std::vector<long> enginePeaks1;
+    for (int round = 0; round < 3 && ok; ++round) {
+        const Run engine = engineRun(self, oneMinute, dir / "engine_1min.mp3");
+        ok = engine.ok;
+        enginePeaks1.push_back(engine.peakKiB);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "a conversion failed\n");
+        fs::remove_all(dir);
+        return 1;
+    }
+
+    const double engineMedian = median(engineTimes);
+    const double ffmpegMedian = median(ffmpegTimes);
+    const double peak1 = *std::max_element(enginePeaks1.begin(), enginePeaks1.end()) / 1024.0;
+    const double peak10 = *std::max_element(enginePeaks10.begin(), enginePeaks10.end()) / 1024.0;
+    const double ffmpegPeak = *std::max_element(ffmpegPeaks10.begin(), ffmpegPeaks10.end()) / 1024.0;
+    std::printf("\n10-minute FLAC, 44100 Hz stereo -> MP3 320 kbit/s, median of %d runs each\n", kRounds);
+    std::printf("  engine : %7.3f s  %6.1f x realtime  (cpu %.3f s)\n", engineMedian, 600.0 / engineMedian,
+                median(engineCpu));
+    std::printf("  ffmpeg : %7.3f s  %6.1f x realtime  (cpu %.3f s)\n", ffmpegMedian, 600.0 / ffmpegMedian,
+                median(ffmpegCpu));
+    std::printf("  ratio engine/ffmpeg: %.3f wall, %.3f cpu (target <= 1.00)\n", engineMedian / ffmpegMedian,
+                median(engineCpu) / median(ffmpegCpu));
+    std::printf("peak resident memory of the engine process\n");
+    std::printf("  1-minute input : %7.1f MiB\n", peak1);
+    std::printf("  10-minute input: %7.1f MiB (growth %.2f MiB, target < 2)\n", peak10, peak10 - peak1);
+    std::printf("  (ffmpeg tool, 10-minute input: %.1f MiB)\n", ffmpegPeak);
+    fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,101 @@
+// Helpers shared by the engine tests: fixtures made in parallel, batches run
+// through the public record, checks of the MP3 files that come out.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "tests/support/media_fixtures.h"
+
+namespace enginetest {
+
+namespace fs = std::filesystem;
+
+inline constexpr int kEncoderFrame = 1152;
+
+// Samples the encoder receives for n input samples: whole frames, the last padded.
+inline int64_t paddedToFrames(int64_t samples) {
+    return (samples + kEncoderFrame - 1) / kEncoderFrame * kEncoderFrame;
+}
+
+// Runs the ffmpeg commands concurrently; true when every one succeeded.
+inline bool makeAll(const std::vector<std::vector<std::string>> &commands) {
+    std::vector<char> ok(commands.size(), 0);
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < commands.size(); ++i)
+        workers.emplace_back([&, i] { ok[i] = fixtures::runFfmpeg(commands[i]) ? 1 : 0; });
+    for (auto &w : workers) w.join();
+    for (size_t i = 0; i < ok.size(); ++i)
+        if (!ok[i]) {
+            ADD_FAILURE() << "fixture command " << i << " failed";
+            return false;
+        }
+    return true;
+}
+
+// ffmpeg arguments for a lavfi sine tone, cut to an exact sample count.
+inline std::vector<std::string> toneArgs(int64_t samples, int sampleRate, int channels,
+                                         const std::vector<std::string> &output) {
+    const double seconds = static_cast<double>(samples) / sampleRate + 0.1;
+    std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
+                                         ":duration=" + std::to_string(seconds),
+                                     "-af", "atrim=end_sample=" + std::to_string(samples),
+                                     "-ac", std::to_string(channels)};
+    args.insert(args.end(), output.begin(), output.end());
+    return args;
+}
+
+// Fills the record for a batch of (input, output) pairs at the application's
+// output parameters and runs it on this thread.
+inline AVConvert *prepareBatch(const std::vector<std::pair<fs::path, fs::path>> &entries, int32_t bitRate = 320000,
+                               int32_t codecId = AV_CODEC_ID_MP3) {
+    AVConvert *ctx = convert_context_get();
+    for (size_t i = 0; i < entries.size(); ++i)
+        convert_context_set_paths(ctx, static_cast<int>(i), entries[i].first.c_str(), entries[i].second.c_str());
+    ctx->file_count.store(static_cast<int32_t>(entries.size()));
+    ctx->audio_codec_id = codecId;
+    ctx->audio_bit_rate = bitRate;
+    ctx->audio_sample_rate = 44100;
+    ctx->audio_channels = 2;
+    ctx->current_index.store(-1);
+    ctx->stop_requested.store(false);
+    ctx->progress_percent.store(0);
+    return ctx;
+}
+
+inline std::vector<int> statuses(const AVConvert *ctx) {
+    std::vector<int> out;
+    for (int i = 0; i < ctx->file_count.load(); ++i) out.push_back(ctx->file_status[i].load());
+    return out;
+}
+
+// A constant bit rate shows as audio packets whose sizes differ by at most
+// the one padding byte of an MP3 frame.
+inline bool isCbr(const fixtures::MediaInfo &info) {
+    if (info.packetSizes.empty()) return false;
+    auto [low, high] = std::minmax_element(info.packetSizes.begin(), info.packetSizes.end());
+    return *high - *low <= 1;
+}
+
+// The application's output: one MP3 stream, 44100 Hz, stereo, CBR at bitRate.
+inline void expectMp3(const fixtures::MediaInfo &info, int64_t bitRate) {
+    ASSERT_TRUE(info.opened);
+    EXPECT_EQ(info.formatName, "mp3");
+    ASSERT_EQ(info.streams.size(), 1u);
+    EXPECT_EQ(info.streams[0].codecName, "mp3");
+    EXPECT_EQ(info.streams[0].sampleRate, 44100);
+    EXPECT_EQ(info.streams[0].channels, 2);
+    EXPECT_EQ(info.streams[0].bitRate, bitRate);
+    EXPECT_TRUE(isCbr(info));
+}
+
+}  // namespace enginetest
