@@ -83,6 +83,10 @@ bool open_input(AVConvert *ctx, const char *path) {
             avcodec_parameters_to_context(ctx->audio_decoder_context, stream->codecpar) < 0)
             return false;
         ctx->audio_decoder_context->pkt_timebase = stream->time_base;
+        // Decoding on a second thread overlaps it with the encoder, which
+        // takes most of the time; the end-of-input drain collects the frames
+        // the decoder threads still hold.
+        ctx->audio_decoder_context->thread_count = 2;
         tag_title = tag_value(input->metadata, "title");
         tag_artist = tag_value(input->metadata, "artist");
         tag_album = tag_value(input->metadata, "album");
