@@ -27,6 +27,8 @@ QSize qtSize(const Size &size) { return QSize(static_cast<int>(size.width), stat
 
 QLabel *plainLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
+    // File names are shown as they are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     // Long file names are cut at the view's edge rather than widening it.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(0);

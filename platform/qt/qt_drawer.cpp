@@ -61,6 +61,7 @@ Size QtDrawer::contentSize() const {
 void QtDrawer::addLabel(const LabelSpec &spec) {
     if (!panel_) return;
     auto *label = new QLabel(QString::fromStdString(spec.text), panel_);
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(toQtChildRect(spec.frame, panel_->height()));
     QFont font = label->font();
     font.setPointSizeF(spec.fontSize);

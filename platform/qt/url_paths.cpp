@@ -1,15 +1,16 @@
 #include "platform/qt/url_paths.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QMimeData>
 
 namespace platform::qt {
 
 std::string pathFromUrl(const QUrl &url) {
     if (!url.isLocalFile()) return {};
-    // toLocalFile() decodes the escapes (%20, %23, %25, ...) exactly once;
-    // encodeName() gives the bytes the file system knows the name by.
-    std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
+    // The escapes (%20, %23, %25, ...) are decoded exactly once, straight to
+    // bytes: going through QString would turn a name that is not valid UTF-8
+    // (%E9 from a Latin-1 folder) into U+FFFD and miss the file.
+    std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }

@@ -86,6 +86,9 @@ class Tick : public ::testing::Test {
 protected:
     void SetUp() override {
         ctx = w.c().initFfmpeg();
+        // The monitor runs in the progress view.
+        w.dropArea.performDragOperation({});
+        app::MainWindowControllerTestPeer::enterThirdState(w.c());
         names = {"one.WAV", "two.flac", "three"};
         joblist::JobList &jobs = app::MainWindowControllerTestPeer::jobs(w.c());
         for (const std::string &name : names) {
@@ -184,6 +187,7 @@ TEST_F(Tick, AStopRequestEndsTheBatch) {
     ctx->stop_requested.store(true);
     tick(1, 30);
     EXPECT_EQ(w.labelCurName.stringValue(), "File: two.flac");
+    EXPECT_EQ(w.shownState(), &w.firstView);
     EXPECT_TRUE(w.c().jobList().empty());
     ctx->stop_requested.store(false);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/cu_image_view.h"
 #include "app/main_window_controller.h"
 #include "platform/drawer.h"
@@ -30,14 +32,15 @@ public:
         frameHistory.push_back(frame);
     }
     void addSubview(platform::View *view) override { subviews.push_back(view); }
-    // Swaps in place; a view that is not a subview is left alone, as nothing
-    // can be put in its place.
+    // Swaps in place. Asking to replace a view that is not a subview is a
+    // wrong transition in the caller, so the test fails.
     void replaceSubview(platform::View *oldView, platform::View *newView) override {
         for (auto &view : subviews)
             if (view == oldView) {
                 view = newView;
                 return;
             }
+        ADD_FAILURE() << "replaceSubview: the view to replace is not a subview";
     }
     void setHidden(bool hidden) override { hidden_ = hidden; }
     bool isHidden() const override { return hidden_; }
@@ -337,5 +340,6 @@ namespace app {
 // Direct access to the job list, for lists too long to probe file by file.
 struct MainWindowControllerTestPeer {
     static joblist::JobList &jobs(MainWindowController &c) { return c.jobs_; }
+    static void enterThirdState(MainWindowController &c) { c.enterThirdState(); }
 };
 }  // namespace app

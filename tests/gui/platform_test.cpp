@@ -157,6 +157,8 @@ TEST(QtUrlPaths, FileUrlsGiveTheExactBytesOfThePath) {
         EXPECT_EQ(pathFromUrl(QUrl(url.toString(QUrl::FullyEncoded))), path);
     }
     EXPECT_EQ(pathFromUrl(QUrl(QStringLiteral("file:///tmp/a%20b%23c%25d.wav"))), "/tmp/a b#c%d.wav");
+    // A name that is not UTF-8 (Latin-1 e-acute) keeps its byte.
+    EXPECT_EQ(pathFromUrl(QUrl(QStringLiteral("file:///tmp/caf%E9.wav"))), "/tmp/caf\xE9.wav");
     EXPECT_EQ(pathFromUrl(QUrl(QStringLiteral("file:///tmp/folder/"))), "/tmp/folder");
     EXPECT_EQ(pathFromUrl(QUrl(QStringLiteral("file:///"))), "/");
     EXPECT_EQ(pathsFromUrls({QUrl(QStringLiteral("https://example.org/a.mp3")),

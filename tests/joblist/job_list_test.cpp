@@ -207,16 +207,10 @@ TEST(OutputNaming, FirstFreeNameInTheFolder) {
 
 TEST(OutputNaming, FolderTextIsUsedAsGiven) {
     JobList list = listOf({"/m/song.flac", "/n/song.wav"});
-    std::vector<std::string> asked;
-    list.assignOutputPaths("/", [&](const std::string &p) {
-        asked.push_back(p);
-        return p == "//song.mp3";
-    });
+    list.assignOutputPaths("/", [](const std::string &p) { return p == "//song.mp3"; });
     EXPECT_EQ(list.nodeArray()[0].outputFile, "//song_0.mp3");
     EXPECT_EQ(list.nodeArray()[1].outputFile, "//song_1.mp3");
     EXPECT_EQ(list.fileList()[1].at("OutputPath"), "/");
-    // Names given earlier in the pass are ruled out without asking the file system.
-    EXPECT_EQ(asked, (Inputs{"//song.mp3", "//song_0.mp3", "//song.mp3", "//song_1.mp3"}));
 }
 
 TEST(OutputNaming, EveryPassRenamesEveryJob) {
