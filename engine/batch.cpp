@@ -85,8 +85,16 @@ void convert_entry(AVConvert *ctx, int32_t i) {
 }  // namespace
 
 void convert_batch(AVConvert *ctx) {
-    int32_t count = ctx->file_count.load(std::memory_order_relaxed);
-    if (count > MAX_BATCH_FILES) count = MAX_BATCH_FILES;
+    const int32_t count = ctx->file_count.load(std::memory_order_relaxed);
+    // More entries than the tables hold cannot be a real list (the window
+    // refuses them). Converting a cut-down list would leave current_index
+    // short of file_count for ever, so such a batch converts and marks
+    // nothing and ends at once where a caller waiting for the end looks.
+    if (count > MAX_BATCH_FILES) {
+        ctx->progress_percent.store(0, std::memory_order_relaxed);
+        ctx->current_index.store(count, std::memory_order_release);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) ctx->file_status[i].store(FILE_STATUS_PENDING, std::memory_order_relaxed);
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->current_index.store(0, std::memory_order_release);

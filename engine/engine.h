@@ -85,7 +85,9 @@ void release_entry(AVConvert *ctx);
 
 // Converts entries 0..file_count-1 on the calling thread. The caller has set
 // the paths, file_count, the four output audio parameters, current_index = -1,
-// stop_requested = false and progress_percent = 0.
+// stop_requested = false and progress_percent = 0. A file_count beyond
+// MAX_BATCH_FILES converts nothing and ends at once with current_index =
+// file_count.
 void convert_batch(AVConvert *ctx);
 
 // --- The sample pipeline between decoder and encoder -----------------------

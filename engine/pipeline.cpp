@@ -78,27 +78,31 @@ bool append_samples(AVConvert *ctx, uint8_t *const *planes, int samples) {
     return append(ctx->sample_fifos[0], planes[0], plane_bytes * ctx->encoder_context->ch_layout.nb_channels);
 }
 
+enum class Adapt { Ready, SkipFrame, EndInput };
+
 // A decoder may deliver a format other than the one its context announced
 // at set-up (or change it mid-stream); the queues are then fed through a
-// resampler built for what actually arrives.
-bool adapt_to_frame(AVConvert *ctx, const AVFrame *frame) {
+// resampler built for what actually arrives. The old resampler still holds
+// the tail of the audio before the change, which goes to the queues first.
+Adapt adapt_to_frame(AVConvert *ctx, const AVFrame *frame) {
     if (frame->sample_rate == input_sample_rate && frame->ch_layout.nb_channels == input_channels &&
         frame->format == input_sample_format)
-        return true;
+        return Adapt::Ready;
     AVCodecContext *encoder = ctx->encoder_context;  // FFmpeg 5.1's swr_alloc_set_opts2 wants non-const
+    if (drain_resampler(ctx) == QueueResult::EndInput) return Adapt::EndInput;
     swr_free(&ctx->resampler);
     input_sample_rate = frame->sample_rate;
     input_channels = frame->ch_layout.nb_channels;
     input_sample_format = static_cast<AVSampleFormat>(frame->format);
     if (input_sample_rate == encoder->sample_rate && input_channels == encoder->ch_layout.nb_channels &&
         input_sample_format == encoder->sample_fmt)
-        return true;
+        return Adapt::Ready;
 
     AVChannelLayout layout{};
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&layout, input_channels);
     else if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0)
-        return false;
+        return Adapt::SkipFrame;
     const bool ok = swr_alloc_set_opts2(&ctx->resampler, &encoder->ch_layout, encoder->sample_fmt,
                                         encoder->sample_rate, &layout, input_sample_format, input_sample_rate,
                                         0, nullptr) >= 0 &&
@@ -108,7 +112,7 @@ bool adapt_to_frame(AVConvert *ctx, const AVFrame *frame) {
         swr_free(&ctx->resampler);
         input_sample_format = AV_SAMPLE_FMT_NONE;  // try again with the next frame
     }
-    return ok;
+    return ok ? Adapt::Ready : Adapt::SkipFrame;
 }
 
 bool ensure_resample_capacity(AVConvert *ctx, int64_t samples) {
@@ -174,7 +178,11 @@ int32_t progress_from_position(double position_seconds, int64_t duration_us) {
 
 QueueResult queue_decoded_frame(AVConvert *ctx, const AVFrame *frame) {
     if (frame == nullptr || frame->nb_samples <= 0) return QueueResult::Continue;
-    if (!adapt_to_frame(ctx, frame)) return QueueResult::Continue;  // the frame adds no samples
+    switch (adapt_to_frame(ctx, frame)) {
+    case Adapt::Ready: break;
+    case Adapt::SkipFrame: return QueueResult::Continue;  // the frame adds no samples
+    case Adapt::EndInput: return QueueResult::EndInput;
+    }
 
     if (ctx->resampler == nullptr) {
         if (!append_samples(ctx, frame->extended_data, frame->nb_samples)) return QueueResult::EndInput;

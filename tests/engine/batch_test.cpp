@@ -42,6 +42,14 @@ protected:
             {"-f", "lavfi", "-i", video, "-c:v", "mpeg4", (d / "silent.mkv").string()},
             toneArgs(3 * 44100, 44100, 2, {"-c:a", "wavpack", (d / "tone.wv").string()}),
             toneArgs(44100, 44100, 2, {"-c:a", "flac", (d / "short.flac").string()}),
+            // a WAV header and no audio: the input yields no packet at all
+            {"-f", "lavfi", "-i", "sine=sample_rate=44100", "-ac", "2", "-frames:a", "0", "-c:a", "pcm_s16le",
+             (d / "header_only.wav").string()},
+            // 10 s of video, audio for the first 5.16 s only, in two 2.58 s
+            // packets: after the second (at 2.58 s) only video packets follow
+            {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=10", "-f", "lavfi", "-i",
+             "sine=sample_rate=44100:duration=5.16", "-map", "0", "-map", "1", "-c:v", "mpeg4", "-af",
+             "asetnsamples=n=113778", "-c:a", "pcm_s16le", "-ac", "2", (d / "audio_ends_early.mkv").string()},
         });
         fixtures::writeRandomBytes(d / "noise.xyzq", 8192);
     }
@@ -130,16 +138,18 @@ TEST_F(BatchTest, CopiesTitleArtistAndAlbumOnly) {
     EXPECT_EQ(streamOnly.tags.count("title"), 0u);
 }
 
-enum class OutputAfter { Absent, Empty, Present };
+enum class OutputAfter { Absent, Empty, Present, NoAudio };
 
 struct FailureCase {
     const char *name;
     std::function<std::pair<fs::path, fs::path>()> entry;
     OutputAfter output;
+    int status = FILE_STATUS_FAILED;
 };
 
 // A failing entry in the middle of a batch: statuses 1, 2, 1, and the batch
-// goes on. Files are never removed by the engine.
+// goes on; an input without a single packet is no failure. Files are never
+// removed by the engine.
 TEST_F(BatchTest, FailingMiddleEntryDoesNotStopTheBatch) {
     const FailureCase cases[] = {
         {"missing input", [] { return std::pair{in("missing.flac"), out("missing.mp3")}; }, OutputAfter::Absent},
@@ -158,13 +168,18 @@ TEST_F(BatchTest, FailingMiddleEntryDoesNotStopTheBatch) {
              return std::pair{in("short.flac"), full};
          },
          OutputAfter::Present},
+        // the FLAC muxer refuses an MP3 stream in avformat_write_header
+        {"header cannot be written", [] { return std::pair{in("short.flac"), out("header.flac")}; },
+         OutputAfter::Empty},
+        {"no packet at all", [] { return std::pair{in("header_only.wav"), out("header_only.mp3")}; },
+         OutputAfter::NoAudio, FILE_STATUS_DONE},
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         const auto failing = c.entry();
         AVConvert *ctx = prepareBatch({{in("short.flac"), out("first.mp3")}, failing, {in("short.flac"), out("third.mp3")}});
         convert_batch(ctx);
-        EXPECT_EQ(statuses(ctx), (std::vector<int>{FILE_STATUS_DONE, FILE_STATUS_FAILED, FILE_STATUS_DONE}));
+        EXPECT_EQ(statuses(ctx), (std::vector<int>{FILE_STATUS_DONE, c.status, FILE_STATUS_DONE}));
         EXPECT_EQ(ctx->current_index.load(), 3);
         EXPECT_EQ(ctx->input_context, nullptr);
         EXPECT_EQ(ctx->output_context, nullptr);
@@ -175,6 +190,27 @@ TEST_F(BatchTest, FailingMiddleEntryDoesNotStopTheBatch) {
             EXPECT_EQ(fs::file_size(failing.second), 0u);
             break;
         case OutputAfter::Present: EXPECT_TRUE(fs::exists(failing.second)); break;
+        case OutputAfter::NoAudio: {
+            // The ID3v2 tag, then the LAME header frame alone (which
+            // libavformat does not even take for an MP3 file). The trailer
+            // has filled in its frame count (0) and the stream's byte count.
+            std::ifstream file(failing.second, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const auto byteAt = [&](size_t at) { return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0u; };
+            const auto bigEndian = [&](size_t at, int shift) {
+                uint32_t v = 0;
+                for (size_t k = 0; k < 4; ++k) v = v << shift | byteAt(at + k);
+                return v;
+            };
+            ASSERT_EQ(bytes.substr(0, 3), "ID3");
+            const size_t tagSize = 10 + bigEndian(6, 7);  // syncsafe size
+            const size_t info = bytes.find("Info");
+            ASSERT_NE(info, std::string::npos);
+            EXPECT_EQ(bigEndian(info + 8, 8), 0u);
+            EXPECT_EQ(bigEndian(info + 12, 8), bytes.size() - tagSize);
+            EXPECT_EQ(fixtures::readMedia(failing.second).decodedSamples, 0);
+            break;
+        }
         }
         expectMp3(fixtures::readMedia(out("third.mp3")), 320000);
     }
@@ -189,12 +225,35 @@ TEST_F(BatchTest, OutputCodecOutsideTheTableFailsEveryEntry) {
     EXPECT_FALSE(fs::exists(out("mp2_a.mp3")));
 }
 
+// An empty batch, and one longer than the tables (which no caller can have
+// filled): nothing is converted or marked, and the end shows at once.
 TEST_F(BatchTest, EmptyBatchEndsAtOnce) {
-    AVConvert *ctx = prepareBatch({});
-    ctx->progress_percent.store(42);
+    for (const int32_t count : {0, MAX_BATCH_FILES + 1}) {
+        SCOPED_TRACE(count);
+        AVConvert *ctx = prepareBatch({{in("short.flac"), out("not_converted.mp3")}});
+        ctx->file_count.store(count);
+        ctx->file_status[0].store(0);
+        ctx->progress_percent.store(42);
+        convert_batch(ctx);
+        EXPECT_EQ(ctx->current_index.load(), count);
+        EXPECT_EQ(ctx->progress_percent.load(), 0);
+        EXPECT_EQ(ctx->file_status[0].load(), 0);
+        EXPECT_FALSE(fs::exists(out("not_converted.mp3")));
+        ctx->file_count.store(0);
+    }
+}
+
+// The percentage follows the written audio at every packet read, video
+// packets included: the audio (5.16 of 10 s) is written up to a packet at
+// 5.0x s (the encoder holds the last few frames back until it is drained),
+// and the video packets that follow read 50, although no audio packet comes
+// after the one that got there (at which the percentage read 24).
+TEST_F(BatchTest, ProgressFollowsWrittenAudioAtVideoPacketsToo) {
+    AVConvert *ctx = prepareBatch({{in("audio_ends_early.mkv"), out("audio_ends_early.mp3")}});
     convert_batch(ctx);
-    EXPECT_EQ(ctx->current_index.load(), 0);
-    EXPECT_EQ(ctx->progress_percent.load(), 0);
+    EXPECT_EQ(statuses(ctx), std::vector<int>{FILE_STATUS_DONE});
+    EXPECT_EQ(ctx->duration_us, 10000000);
+    EXPECT_EQ(ctx->progress_percent.load(), 50);
 }
 
 // A read error is a failure (the source of an incomplete MP3 must not be

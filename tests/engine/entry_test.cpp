@@ -2,10 +2,16 @@
 // on the record, where the set-up's decisions are visible.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include "engine/engine_state.h"
 #include "tests/engine/engine_test_util.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
 
 namespace {
 
@@ -32,6 +38,39 @@ protected:
         ctx->current_index.store(0);
         ctx->file_status[0].store(FILE_STATUS_PENDING);
         return prepare_entry(ctx);
+    }
+
+    // Reads, decodes and queues up to `packets` packets of the input and
+    // encodes what became ready, as the batch loop does. At the end of the
+    // input the decoder is drained and false returned.
+    static bool feedPackets(AVConvert *ctx, int packets) {
+        AVPacket *packet = av_packet_alloc();
+        AVFrame *frame = av_frame_alloc();
+        bool more = true;
+        for (int n = 0; n < packets && more; ++n) {
+            more = av_read_frame(ctx->input_context, packet) >= 0;  // then an empty packet drains
+            if (avcodec_send_packet(ctx->audio_decoder_context, more ? packet : nullptr) >= 0)
+                while (avcodec_receive_frame(ctx->audio_decoder_context, frame) >= 0) {
+                    EXPECT_EQ(queue_decoded_frame(ctx, frame), QueueResult::Continue);
+                    encode_ready_frames(ctx);
+                }
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        return more;
+    }
+
+    // A frame as a decoder would deliver it, all samples silent.
+    static AVFrame *makeFrame(AVSampleFormat format, int sampleRate, int channels, int samples) {
+        AVFrame *frame = av_frame_alloc();
+        frame->format = format;
+        frame->sample_rate = sampleRate;
+        av_channel_layout_default(&frame->ch_layout, channels);
+        frame->nb_samples = samples;
+        if (av_frame_get_buffer(frame, 0) < 0) av_frame_free(&frame);
+        if (frame != nullptr) av_samples_set_silence(frame->extended_data, 0, samples, channels, format);
+        return frame;
     }
 
     static void expectReleased(const AVConvert *ctx) {
@@ -109,20 +148,7 @@ TEST_F(EntryTest, TimestampsBeyondThirtyTwoBitsKeepIncreasing) {
     const int64_t start = int64_t{1} << 32;
     engine_state::sample_counter = start;
 
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    bool more = true;
-    while (more) {
-        more = av_read_frame(ctx->input_context, packet) >= 0;  // then an empty packet drains
-        if (avcodec_send_packet(ctx->audio_decoder_context, more ? packet : nullptr) >= 0)
-            while (avcodec_receive_frame(ctx->audio_decoder_context, frame) >= 0) {
-                ASSERT_EQ(queue_decoded_frame(ctx, frame), QueueResult::Continue);
-                encode_ready_frames(ctx);
-            }
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
+    feedPackets(ctx, INT_MAX);
     flush_sample_queue(ctx);
     flush_encoder(ctx);
     av_write_trailer(ctx->output_context);
@@ -133,6 +159,124 @@ TEST_F(EntryTest, TimestampsBeyondThirtyTwoBitsKeepIncreasing) {
     EXPECT_EQ(encoded, paddedToFrames(22050));
     EXPECT_GT(position, static_cast<double>(start) / 44100);
     EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);  // nothing failed
+}
+
+// Every encoder frame carries frame_size samples stamped with the samples
+// before it (0, 1152, ...); at the end of the input the 1000 samples left
+// are followed by 152 of silence.
+TEST_F(EntryTest, FramesAreStampedInSamplesAndTheLastIsPaddedWithSilence) {
+    AVConvert *ctx = convert_context_get();
+    ASSERT_TRUE(prepare("s32p.m4a", "padded.mp3"));
+    ASSERT_EQ(ctx->resampler, nullptr);  // the planes go to the queues as they are
+    engine_state::sample_counter = 0;      // as the batch loop starts every entry
+    constexpr int kFrame = kEncoderFrame;
+    AVFrame *frame = makeFrame(AV_SAMPLE_FMT_S32P, 44100, 2, kFrame + 1000);
+    ASSERT_NE(frame, nullptr);
+    const auto sample = [](int c, int i) { return static_cast<int32_t>((c + 1) << 24 | (i + 1)); };
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frame->nb_samples; ++i) reinterpret_cast<int32_t *>(frame->extended_data[c])[i] = sample(c, i);
+    // Not zero to begin with, so that the padding has to be written.
+    ctx->encode_buffer = static_cast<uint8_t *>(av_malloc(engine_state::frame_bytes));
+    memset(ctx->encode_buffer, 0x55, engine_state::frame_bytes);
+    const auto plane = [ctx](int c) { return reinterpret_cast<const int32_t *>(ctx->encode_buffer) + c * kFrame; };
+
+    ASSERT_EQ(queue_decoded_frame(ctx, frame), QueueResult::Continue);
+    encode_ready_frames(ctx);
+    ASSERT_NE(engine_state::encoder_frame, nullptr);
+    EXPECT_EQ(engine_state::encoder_frame->pts, 0);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kFrame; ++i) ASSERT_EQ(plane(c)[i], sample(c, i)) << c << ":" << i;
+
+    flush_sample_queue(ctx);
+    EXPECT_EQ(engine_state::encoder_frame->pts, kFrame);
+    EXPECT_EQ(engine_state::sample_counter, 2 * kFrame);
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 1000; ++i) ASSERT_EQ(plane(c)[i], sample(c, kFrame + i)) << c << ":" << i;
+        for (int i = 1000; i < kFrame; ++i) ASSERT_EQ(plane(c)[i], 0) << c << ":" << i;
+    }
+    flush_encoder(ctx);
+    av_frame_free(&frame);
+    release_entry(ctx);
+    expectReleased(ctx);
+}
+
+// The output I/O of one entry: counts its calls, refuses them while failing.
+struct Writer {
+    int calls = 0;
+    int64_t accepted = 0;
+    bool failing = true;
+
+    static int write(void *opaque, uint8_t *, int size) {
+        Writer *writer = static_cast<Writer *>(opaque);
+        ++writer->calls;
+        if (writer->failing) return AVERROR(EIO);
+        writer->accepted += size;
+        return size;
+    }
+};
+
+// A packet that cannot be written in the middle of an entry marks it failed
+// (nothing else has looked at the output yet: no trailer, no closing), the
+// entry goes on, and the packets after it reach the writer again once it
+// takes them; the failure is never cleared.
+TEST_F(EntryTest, FailedWriteMidEntryMarksItFailedAndLaterPacketsAreStillWritten) {
+    AVConvert *ctx = convert_context_get();
+    ASSERT_TRUE(prepare("s16.flac", "write_fails.mp3"));
+    AVFormatContext *output = ctx->output_context;
+    avio_closep(&output->pb);  // the header is in the file; the packets go to the writer
+    Writer writer;
+    constexpr int kBuffer = 4096;
+    output->pb = avio_alloc_context(static_cast<uint8_t *>(av_malloc(kBuffer)), kBuffer, 1, &writer, nullptr,
+                                    &Writer::write, nullptr);
+    ASSERT_NE(output->pb, nullptr);
+    output->flush_packets = 1;  // each packet reaches the writer within its own write call
+
+    bool more = true;
+    while (more && ctx->file_status[0].load() != FILE_STATUS_FAILED) more = feedPackets(ctx, 1);
+    ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_FAILED);
+    ASSERT_TRUE(more) << "the first write failed only at the end of the input";
+    EXPECT_GE(writer.calls, 1);
+    EXPECT_EQ(writer.accepted, 0);
+
+    // The device takes data again (its error, sticky in the I/O context, cleared).
+    writer.failing = false;
+    output->pb->error = 0;
+    const int refused = writer.calls;
+    while (feedPackets(ctx, 1)) {
+    }
+    EXPECT_GT(writer.calls, refused);
+    EXPECT_GE(writer.accepted, 5 * 1040);  // 5 of the 20 frames at 320 kbit/s, at least, before the end
+    flush_sample_queue(ctx);
+    flush_encoder(ctx);
+    EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_FAILED);
+
+    av_freep(&output->pb->buffer);
+    avio_context_free(&output->pb);
+    release_entry(ctx);
+    expectReleased(ctx);
+}
+
+// A decoder that changes rate and channels mid-stream: the resampler built
+// for the old format gives up what it still holds before it is replaced, so
+// both parts arrive whole (4800 samples at 48 kHz and 2205 at 22.05 kHz are
+// 4410 samples each at 44.1 kHz).
+TEST_F(EntryTest, ResamplerIsDrainedBeforeAFormatChangeReplacesIt) {
+    AVConvert *ctx = convert_context_get();
+    ASSERT_TRUE(prepare("s16.flac", "format_change.mp3"));
+    AVFrame *before = makeFrame(AV_SAMPLE_FMT_FLTP, 48000, 2, 4800);
+    AVFrame *after = makeFrame(AV_SAMPLE_FMT_S16, 22050, 1, 2205);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(queue_decoded_frame(ctx, before), QueueResult::Continue);
+    EXPECT_EQ(queue_decoded_frame(ctx, after), QueueResult::Continue);
+    EXPECT_EQ(drain_resampler(ctx), QueueResult::Continue);
+    const size_t bytes = av_fifo_can_read(ctx->sample_fifos[0]);
+    EXPECT_EQ(av_fifo_can_read(ctx->sample_fifos[1]), bytes);
+    EXPECT_EQ(static_cast<int64_t>(bytes) / engine_state::bytes_per_sample, 4410 + 4410);
+    av_frame_free(&before);
+    av_frame_free(&after);
+    release_entry(ctx);
+    expectReleased(ctx);
 }
 
 }  // namespace

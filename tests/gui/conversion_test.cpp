@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(WindowConversion, ConvertsTwoFilesEndToEnd) {
+class WindowConversion : public guitest::WindowTest {};
+
+TEST_F(WindowConversion, ConvertsTwoFilesEndToEnd) {
     fixtures::TempDir dir;
     const fs::path out = dir / "out folder";
     fs::create_directories(out);
@@ -28,32 +30,24 @@ TEST(WindowConversion, ConvertsTwoFilesEndToEnd) {
     ASSERT_TRUE(fixtures::makeTone(first, 1.5, 48000, 2, {"-c:a", "flac", "-metadata", "title=First"}));
     ASSERT_TRUE(fixtures::makeTone(second, 1.0, 22050, 1));
 
-    guitest::FakePanels panels;
-    guitest::RecordingLog log;
-    platform::qt::ShellOptions options;
-    options.helpBaseUrl = "https://help.example.org/";
-    options.panels = &panels;
-    options.log = &log;
-    platform::qt::Shell shell(options);
-    shell.launch();
-    const auto &w = shell.layout().widgets();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    start();
+    const auto &w = this->w();
 
     panels.answers.push_back({platform::ModalResponseOK, {first.string(), second.string()}});
     panels.answers.push_back({platform::ModalResponseOK, {out.string()}});
     w.addFilesButton->click();
-    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell.layout()) == 2; }));
-    ASSERT_EQ(shell.controller().jobList().count(), 2u);
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 2; }));
+    ASSERT_EQ(shell->controller().jobList().count(), 2u);
     w.folderButton->click();
-    ASSERT_TRUE(guitest::waitFor([&] { return !shell.controller().jobList().nodeArray()[1].outputFile.empty(); }));
+    ASSERT_TRUE(guitest::waitFor([&] { return !shell->controller().jobList().nodeArray()[1].outputFile.empty(); }));
     EXPECT_EQ(panels.requests[1].options.canChooseDirectories, true);
     EXPECT_EQ(panels.requests[1].options.canChooseFiles, false);
     w.slider1->setValue(1);  // 192 kbit/s
 
     w.convertButton->click();
-    EXPECT_EQ(guitest::shownState(shell.layout()), 3);
-    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell.layout()) == 1; }, 60000));
-    EXPECT_TRUE(shell.controller().jobList().empty());
+    EXPECT_EQ(guitest::shownState(shell->layout()), 3);
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 1; }, 60000));
+    EXPECT_TRUE(shell->controller().jobList().empty());
     EXPECT_TRUE(panels.alerts.empty());
 
     const std::pair<fs::path, double> outputs[] = {{out / "first song.mp3", 1.5}, {out / "second #2.mp3", 1.0}};
@@ -77,33 +71,25 @@ namespace {
 
 // Quitting while the batch thread works: the controller goes first, stops
 // the engine and waits for its thread; nothing is left running.
-TEST(WindowConversion, ClosingTheWindowDuringABatchEndsCleanly) {
+TEST_F(WindowConversion, ClosingTheWindowDuringABatchEndsCleanly) {
     fixtures::TempDir dir;
     const fs::path source = dir / "long.flac";
     constexpr double kSeconds = 600.0;
     ASSERT_TRUE(fixtures::makeTone(source, kSeconds, 44100, 2, {"-c:a", "flac"}));
-    guitest::FakePanels panels;
-    guitest::RecordingLog log;
-    platform::qt::ShellOptions options;
-    options.helpBaseUrl = "https://help.example.org/";
-    options.panels = &panels;
-    options.log = &log;
     {
-        platform::qt::Shell shell(options);
-        shell.launch();
-        const auto &w = shell.layout().widgets();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+        start();
+        const auto &w = this->w();
         panels.answers.push_back({platform::ModalResponseOK, {source.string()}});
         panels.answers.push_back({platform::ModalResponseOK, {dir.path().string()}});
         w.addFilesButton->click();
-        ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell.layout()) == 2; }));
+        ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 2; }));
         w.folderButton->click();
-        ASSERT_TRUE(guitest::waitFor([&] { return !shell.controller().jobList().nodeArray()[0].outputFile.empty(); }));
+        ASSERT_TRUE(guitest::waitFor([&] { return !shell->controller().jobList().nodeArray()[0].outputFile.empty(); }));
         w.convertButton->click();
-        ASSERT_TRUE(shell.controller().batchThreadRunning());
+        ASSERT_TRUE(shell->controller().batchThreadRunning());
         // Once the engine is under way (the bar has moved), quit.
         ASSERT_TRUE(guitest::waitFor([&] { return w.indicator->value() > 0; }, 60000));
-        ASSERT_EQ(guitest::shownState(shell.layout()), 3);
+        ASSERT_EQ(guitest::shownState(shell->layout()), 3);
 
         QTimer::singleShot(0, w.window, [&w] { w.window->close(); });
         EXPECT_EQ(QApplication::exec(), 0);

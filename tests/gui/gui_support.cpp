@@ -61,4 +61,15 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+void WindowTest::start(std::string helpBase) {
+    platform::qt::ShellOptions options;
+    options.helpBaseUrl = std::move(helpBase);
+    options.panels = &panels;
+    options.workspace = &workspace;
+    options.log = &log;
+    shell = std::make_unique<platform::qt::Shell>(options);
+    shell->launch();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w().window));
+}
+
 }  // namespace guitest

@@ -2,21 +2,22 @@
 // and helpers that act on the real window as a user would.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QPoint>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/panels.h"
+#include "platform/qt/main_window_layout.h"
+#include "platform/qt/shell.h"
 #include "platform/services.h"
 
 class QWidget;
-
-namespace platform::qt {
-class MainWindowLayout;
-}
 
 namespace guitest {
 
@@ -55,6 +56,20 @@ class RecordingLog : public platform::SystemLog {
 public:
     std::vector<std::string> lines;
     void log(const std::string &line) override { lines.push_back(line); }
+};
+
+// A test of the real window, with the panels, the browser and the log
+// stood in for. start() opens the window and waits until it is shown.
+class WindowTest : public ::testing::Test {
+protected:
+    void start(std::string helpBase = "https://help.example.org/mp3mill/");
+    const platform::qt::MainWindowLayout::Widgets &w() { return shell->layout().widgets(); }
+    app::MainWindowController &controller() { return shell->controller(); }
+
+    FakePanels panels;
+    RecordingWorkspace workspace;
+    RecordingLog log;
+    std::unique_ptr<platform::qt::Shell> shell;
 };
 
 // Which state view the window shows: 1, 2 or 3; 0 when none or several.

@@ -13,12 +13,10 @@
 #include "tests/support/media_fixtures.h"
 
 namespace fs = std::filesystem;
-using platform::qt::Shell;
-using platform::qt::ShellOptions;
 
 namespace {
 
-class IntakeTest : public ::testing::Test {
+class IntakeTest : public guitest::WindowTest {
 protected:
     static void SetUpTestSuite() {
         dir = new fixtures::TempDir;
@@ -37,18 +35,7 @@ protected:
         dir = nullptr;
     }
 
-    void SetUp() override {
-        ShellOptions options;
-        options.helpBaseUrl = "https://help.example.org/";
-        options.panels = &panels;
-        options.log = &log;
-        shell = std::make_unique<Shell>(options);
-        shell->launch();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w().window));
-    }
-
-    const platform::qt::MainWindowLayout::Widgets &w() { return shell->layout().widgets(); }
-    app::MainWindowController &controller() { return shell->controller(); }
+    void SetUp() override { start(); }
 
     std::vector<std::string> inputs() {
         std::vector<std::string> paths;
@@ -75,9 +62,6 @@ protected:
 
     static fixtures::TempDir *dir;
     static fs::path tricky, a, b, c;
-    guitest::FakePanels panels;
-    guitest::RecordingLog log;
-    std::unique_ptr<Shell> shell;
 };
 
 fixtures::TempDir *IntakeTest::dir = nullptr;

@@ -28,25 +28,9 @@ using platform::qt::ShellOptions;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public guitest::WindowTest {
 protected:
-    void start(std::string helpBase = "https://help.example.org/mp3mill/") {
-        ShellOptions options;
-        options.helpBaseUrl = std::move(helpBase);
-        options.panels = &panels;
-        options.workspace = &workspace;
-        options.log = &log;
-        shell = std::make_unique<Shell>(options);
-        shell->launch();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w().window));
-    }
-    const platform::qt::MainWindowLayout::Widgets &w() { return shell->layout().widgets(); }
     Rect frame() { return shell->layout().window().frame(); }
-
-    guitest::FakePanels panels;
-    guitest::RecordingWorkspace workspace;
-    guitest::RecordingLog log;
-    std::unique_ptr<Shell> shell;
 };
 
 TEST_F(MainWindowTest, StartsCentredInTheFirstStateWithTheCheckBoxHidden) {
