@@ -12,6 +12,7 @@
 #include "tests/app/fakes.h"
 #include "tests/app/media.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/mp3_checks.h"
 
 namespace {
 
@@ -44,15 +45,11 @@ bool waitForFirstEntryUnderWay(AVConvert *ctx) {
     return false;
 }
 
-void expectMp3(const std::string &path) {
+// The batch wrote a complete MP3 with audio (at the default quality unless told).
+void expectMp3(const std::string &path, int64_t bitRate = 320000) {
     SCOPED_TRACE(path);
     const fixtures::MediaInfo info = fixtures::readMedia(path);
-    ASSERT_TRUE(info.opened);
-    EXPECT_EQ(info.formatName, "mp3");
-    ASSERT_EQ(info.streams.size(), 1u);
-    EXPECT_EQ(info.streams[0].codecName, "mp3");
-    EXPECT_EQ(info.streams[0].sampleRate, 44100);
-    EXPECT_EQ(info.streams[0].channels, 2);
+    fixtures::expectMp3(info, bitRate);
     EXPECT_GT(info.decodedSamples, 0);
 }
 
@@ -102,7 +99,7 @@ TEST(Batch, StartWritesTheContextAndEntersTheProgressView) {
         EXPECT_EQ(ctx->audio_channels, 2);
         EXPECT_EQ(ctx->file_count.load(), 3);
         EXPECT_EQ(ctx->current_index.load(), 3);
-        for (const char *name : {"tone.mp3", "clip.mp3", "mono48.mp3"}) expectMp3((out / name).string());
+        for (const char *name : {"tone.mp3", "clip.mp3", "mono48.mp3"}) expectMp3((out / name).string(), c.bitRate);
         EXPECT_FALSE(w.timers.latest()->isValid());
     }
 }

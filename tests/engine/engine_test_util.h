@@ -14,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/mp3_checks.h"
 
 namespace enginetest {
 
@@ -78,24 +79,7 @@ inline std::vector<int> statuses(const AVConvert *ctx) {
     return out;
 }
 
-// A constant bit rate shows as audio packets whose sizes differ by at most
-// the one padding byte of an MP3 frame.
-inline bool isCbr(const fixtures::MediaInfo &info) {
-    if (info.packetSizes.empty()) return false;
-    auto [low, high] = std::minmax_element(info.packetSizes.begin(), info.packetSizes.end());
-    return *high - *low <= 1;
-}
-
-// The application's output: one MP3 stream, 44100 Hz, stereo, CBR at bitRate.
-inline void expectMp3(const fixtures::MediaInfo &info, int64_t bitRate) {
-    ASSERT_TRUE(info.opened);
-    EXPECT_EQ(info.formatName, "mp3");
-    ASSERT_EQ(info.streams.size(), 1u);
-    EXPECT_EQ(info.streams[0].codecName, "mp3");
-    EXPECT_EQ(info.streams[0].sampleRate, 44100);
-    EXPECT_EQ(info.streams[0].channels, 2);
-    EXPECT_EQ(info.streams[0].bitRate, bitRate);
-    EXPECT_TRUE(isCbr(info));
-}
+using fixtures::expectMp3;
+using fixtures::isCbr;
 
 }  // namespace enginetest

@@ -14,6 +14,7 @@
 #include "platform/qt/shell.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/media_fixtures.h"
+#include "tests/support/mp3_checks.h"
 
 namespace fs = std::filesystem;
 
@@ -52,13 +53,9 @@ TEST_F(WindowConversion, ConvertsTwoFilesEndToEnd) {
 
     const std::pair<fs::path, double> outputs[] = {{out / "first song.mp3", 1.5}, {out / "second #2.mp3", 1.0}};
     for (const auto &[file, seconds] : outputs) {
+        SCOPED_TRACE(file);
         const fixtures::MediaInfo info = fixtures::readMedia(file);
-        ASSERT_TRUE(info.opened) << file;
-        ASSERT_EQ(info.streams.size(), 1u) << file;
-        EXPECT_EQ(info.streams[0].codecName, "mp3");
-        EXPECT_EQ(info.streams[0].sampleRate, 44100);
-        EXPECT_EQ(info.streams[0].channels, 2);
-        EXPECT_EQ(info.streams[0].bitRate, 192000);
+        fixtures::expectMp3(info, 192000);
         EXPECT_NEAR(static_cast<double>(info.decodedSamples) / 44100.0, seconds, 0.1) << file;
     }
     EXPECT_EQ(fixtures::readMedia(out / "first song.mp3").tags["title"], "First");
