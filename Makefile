@@ -1,9 +1,11 @@
 # The two quick-start commands: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
-export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+# FFmpeg and Qt are not built with ThreadSanitizer; their own threads share
+# data through atomics it cannot see. Their accesses are left out; ours are
+# all checked.
+export TSAN_OPTIONS ?= ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1
 
 .PHONY: deps run build test test-plain test-asan test-tsan bench clean
 
@@ -29,7 +31,7 @@ test-asan: deps
 
 # The batch-thread tests (label "threading") once more under ThreadSanitizer.
 test-tsan: deps
-	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DMP3MILL_SANITIZE=thread -DMP3MILL_BUILD_BENCH=OFF -DMP3MILL_BUILD_GUI=OFF
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DMP3MILL_SANITIZE=thread -DMP3MILL_BUILD_BENCH=OFF -DMP3MILL_BUILD_GUI=ON
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threading
 
