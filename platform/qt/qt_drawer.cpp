@@ -58,20 +58,20 @@ Size QtDrawer::contentSize() const {
     return Size{static_cast<double>(panel_->width()), static_cast<double>(panel_->height())};
 }
 
-void QtDrawer::addLabel(const LabelSpec &spec) {
+void QtDrawer::addLabel(const LabelSpec &wanted) {
     if (!panel_) return;
-    auto *label = new QLabel(QString::fromStdString(spec.text), panel_);
+    auto *label = new QLabel(QString::fromStdString(wanted.text), panel_);
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(toQtChildRect(spec.frame, panel_->height()));
+    label->setGeometry(toQtChildRect(wanted.frame, panel_->height()));
     QFont font = label->font();
-    font.setPointSizeF(spec.fontSize);
+    font.setPointSizeF(wanted.fontSize);
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setFrameShape(spec.bordered ? QFrame::Box : QFrame::NoFrame);
-    label->setAutoFillBackground(spec.drawsBackground);
-    label->setTextInteractionFlags(spec.editable ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
-    if (spec.redText) {
+    label->setFrameShape(wanted.bordered ? QFrame::Box : QFrame::NoFrame);
+    label->setAutoFillBackground(wanted.drawsBackground);
+    label->setTextInteractionFlags(wanted.editable ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
+    if (wanted.redText) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Qt::red);
         label->setPalette(palette);
