@@ -2,10 +2,6 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
-# FFmpeg and Qt are not built with ThreadSanitizer; their own threads share
-# data through atomics it cannot see. Their accesses are left out; ours are
-# all checked.
-export TSAN_OPTIONS ?= ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1
 
 .PHONY: deps run build test test-plain test-asan test-tsan bench clean
 

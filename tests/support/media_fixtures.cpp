@@ -16,6 +16,16 @@ extern "C" {
 
 extern char **environ;
 
+#if defined(__SANITIZE_THREAD__)
+// Every test that needs media links this file, the batch-thread tests among
+// them. FFmpeg and Qt are not built with ThreadSanitizer and their own
+// threads share data through atomics it cannot see: their accesses are left
+// out, ours are all checked, also when ctest is run by hand.
+extern "C" const char *__tsan_default_options() {
+    return "ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1";
+}
+#endif
+
 namespace fixtures {
 
 namespace fs = std::filesystem;
