@@ -91,6 +91,8 @@ TEST_F(WindowConversion, ClosingTheWindowDuringABatchEndsCleanly) {
         QTimer::singleShot(0, w.window, [&w] { w.window->close(); });
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_FALSE(w.window->isVisible());
+        // As in main(): the application's objects go when the loop has ended.
+        shell.reset();
     }
     // The engine stopped early and finished its file as a valid, shorter MP3.
     const fixtures::MediaInfo info = fixtures::readMedia(dir / "long.mp3");
