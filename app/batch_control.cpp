@@ -11,6 +11,7 @@
 #include "app/format.h"
 #include "app/main_window_controller.h"
 #include "engine/engine.h"
+#include "joblist/batch_progress.h"
 #include "joblist/path_text.h"
 
 namespace app {
@@ -63,6 +64,8 @@ void MainWindowController::action_convert() {
     AVConvert *ctx = initFfmpeg();
     prepareBatch(ctx);
     firstUnexaminedJob_ = 0;
+    batchStarted_ = std::chrono::steady_clock::now();
+    showOverallProgress(ctx, static_cast<int32_t>(jobs_.count()));
 
     batchRunning_.store(true);
     batchThread_ = std::thread([this] {
@@ -76,24 +79,23 @@ void MainWindowController::action_convert() {
 
 void MainWindowController::prepareBatch(AVConvert *ctx) {
     const int32_t count = static_cast<int32_t>(jobs_.count());
-    ctx->file_count.store(count);
     outlets.mIndicator->setHidden(false);
     outlets.mIndicator->setDoubleValue(0);
     log(format("len:%d", count));
+    std::vector<BatchEntry> entries;
+    entries.reserve(jobs_.count());
+    for (const joblist::NodeInfo &node : jobs_.nodeArray()) entries.push_back({node.inputFile, node.outputFile});
+    BatchSettings settings;
+    settings.codec_id = AV_CODEC_ID_MP3;
     // The output bit rate is the low 32 bits of the chosen rate.
-    const int32_t bitRate = static_cast<int32_t>(static_cast<uint32_t>(mSamplerate_));
-    for (int32_t i = 0; i < count; ++i) {
-        const joblist::NodeInfo &node = jobs_.nodeArray()[static_cast<std::size_t>(i)];
-        convert_context_set_paths(ctx, i, node.inputFile.c_str(), node.outputFile.c_str());
-        ctx->audio_codec_id = AV_CODEC_ID_MP3;
-        ctx->audio_bit_rate = bitRate;
-        ctx->audio_sample_rate = kOutputSampleRate;
-        ctx->audio_channels = kOutputChannels;
-        log(format("abitrate:%d bps, ch:%d, sample:%d Hz", bitRate, kOutputChannels, kOutputSampleRate));
-    }
-    ctx->current_index.store(-1, std::memory_order_release);
-    ctx->stop_requested.store(false);
-    ctx->progress_percent.store(0);
+    settings.bit_rate = static_cast<int32_t>(static_cast<uint32_t>(mSamplerate_));
+    settings.sample_rate = kOutputSampleRate;
+    settings.channels = kOutputChannels;
+    settings.worker_count = 0;  // one entry per CPU
+    for (int32_t i = 0; i < count; ++i)
+        log(format("abitrate:%d bps, ch:%d, sample:%d Hz", settings.bit_rate, kOutputChannels, kOutputSampleRate));
+    // action_convert has refused lists beyond the record's capacity.
+    (void)convert_batch_setup(ctx, entries, settings);
 }
 
 void MainWindowController::startToConvert() { convert_batch(initFfmpeg()); }
@@ -128,11 +130,26 @@ void MainWindowController::refreshProgree() {
         outlets.mIndicator->setDoubleValue(percent);
         outlets.mDisplayProgress->setIntegerValue(percent);
     }
+    showOverallProgress(ctx, count);
 
     if (ctx->stop_requested.load()) {
         stopTimer();
         workFinished();
     }
+}
+
+void MainWindowController::showOverallProgress(AVConvert *ctx, int32_t count) {
+    if (outlets.mLabelOverall == nullptr) return;
+    const int32_t finished = ctx->files_finished.load(std::memory_order_relaxed);
+    const int32_t percent = ctx->overall_percent.load(std::memory_order_relaxed);
+    std::string line = joblist::fillPlaceholders(services_.localization->localizedString("third.overall"),
+                                                 {std::to_string(finished), std::to_string(count),
+                                                  std::to_string(percent)});
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStarted_).count();
+    if (const std::optional<int64_t> left = joblist::estimateSecondsLeft(percent, elapsed); left && percent < 100)
+        line += " · " + joblist::fillPlaceholders(services_.localization->localizedString("third.time_left"),
+                                                  {joblist::clockText(*left)});
+    outlets.mLabelOverall->setStringValue(line);
 }
 
 void MainWindowController::removeFinishedSources(AVConvert *ctx, int32_t index, int32_t count) {

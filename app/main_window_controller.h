@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,6 +61,7 @@ struct Outlets {
     platform::TextField *mLabelMethod = nullptr;
     platform::TextField *mLabelRemaining = nullptr;
     platform::TextField *mDisplayProgress = nullptr;
+    platform::TextField *mLabelOverall = nullptr;  // the whole batch: files, percent, time left
     platform::Slider *mSlider1 = nullptr;
     platform::Slider *mSlider2 = nullptr;
 };
@@ -164,6 +166,7 @@ private:
     // the per-batch fields; main thread, before the batch thread exists.
     void prepareBatch(AVConvert *ctx);
     void removeFinishedSources(AVConvert *ctx, int32_t index, int32_t count);
+    void showOverallProgress(AVConvert *ctx, int32_t count);
     void stopTimer();
 
     platform::Services services_;
@@ -187,6 +190,7 @@ private:
     std::atomic<bool> batchRunning_{false};
     // First job of the running batch whose source the monitor has not dealt with.
     int32_t firstUnexaminedJob_ = 0;
+    std::chrono::steady_clock::time_point batchStarted_;
 };
 
 }  // namespace app

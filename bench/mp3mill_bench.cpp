@@ -1,7 +1,9 @@
 // Converts a generated 10-minute 44.1 kHz stereo FLAC to MP3 at 320 kbit/s
 // with the engine and with the ffmpeg tool, alternating, and prints median
 // wall times, x-realtime, the engine/ffmpeg ratio and the engine's peak
-// resident memory for a 1-minute and a 10-minute input.
+// resident memory for a 1-minute and a 10-minute input. Then the album case:
+// 16 one-minute FLACs as one batch (one entry per CPU) against one ffmpeg
+// process per CPU (xargs -P) on the same files.
 //
 // Every conversion runs in a fresh child process (the engine through this
 // program's own --engine-convert mode), so that wall time and peak memory
@@ -86,26 +88,84 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The child side: one batch of one entry, exactly as the window runs it.
-int engineConvert(const char *in, const char *out) {
+// The child side: one batch, exactly as the window runs it.
+int engineConvert(const std::vector<BatchEntry> &entries) {
     AVConvert *ctx = convert_context_get();
-    convert_context_set_paths(ctx, 0, in, out);
-    ctx->file_count.store(1);
-    ctx->audio_codec_id = AV_CODEC_ID_MP3;
-    ctx->audio_bit_rate = kBitRate;
-    ctx->audio_sample_rate = 44100;
-    ctx->audio_channels = 2;
-    ctx->current_index.store(-1);
-    ctx->stop_requested.store(false);
-    ctx->progress_percent.store(0);
+    BatchSettings settings;
+    settings.bit_rate = kBitRate;
+    if (!convert_batch_setup(ctx, entries, settings)) return 1;
     convert_batch(ctx);
-    return ctx->file_status[0].load() == FILE_STATUS_DONE ? 0 : 1;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (ctx->file_status[i].load() != FILE_STATUS_DONE) return 1;
+    return 0;
+}
+
+// --engine-batch OUTDIR IN...: every input to OUTDIR/<name>.mp3.
+int engineBatch(int argc, char **argv) {
+    std::vector<BatchEntry> entries;
+    for (int i = 3; i < argc; ++i)
+        entries.push_back({argv[i], (fs::path(argv[2]) / fs::path(argv[i]).stem()).string() + ".mp3"});
+    return engineConvert(entries);
+}
+
+constexpr int kAlbumTracks = 16;
+constexpr int kAlbumRounds = 3;
+
+Run engineAlbum(const std::string &self, const std::vector<fs::path> &tracks, const fs::path &outDir) {
+    std::vector<std::string> words = {self, "--engine-batch", outDir.string()};
+    for (const fs::path &t : tracks) words.push_back(t.string());
+    return spawnAndMeasure(words);
+}
+
+// One ffmpeg process per CPU over the same files, as a shell user would.
+Run ffmpegAlbum(const std::vector<fs::path> &tracks, const fs::path &outDir) {
+    std::string script = "printf '%s\\n'";
+    for (const fs::path &t : tracks) script += " '" + t.string() + "'";
+    script += " | xargs -P \"$(nproc)\" -I{} sh -c '\"$0\" -nostdin -y -hide_banner -loglevel error -i \"$1\" "
+              "-c:a libmp3lame -b:a 320k -ar 44100 -ac 2 \"$2/$(basename \"$1\" .flac).mp3\"' '" MP3MILL_FFMPEG_TOOL
+              "' {} '" + outDir.string() + "'";
+    return spawnAndMeasure({"/bin/sh", "-c", script});
+}
+
+// Returns false when a conversion failed.
+bool albumCase(const std::string &self, const fs::path &dir) {
+    std::vector<fs::path> tracks;
+    for (int i = 0; i < kAlbumTracks; ++i) tracks.push_back(dir / ("track_" + std::to_string(i) + ".flac"));
+    std::printf("\ngenerating the album (%d one-minute FLACs) ...\n", kAlbumTracks);
+    for (const fs::path &t : tracks)
+        if (!makeInput(t, 60)) return false;
+    const fs::path engineOut = dir / "album_engine";
+    const fs::path ffmpegOut = dir / "album_ffmpeg";
+    fs::create_directories(engineOut);
+    fs::create_directories(ffmpegOut);
+    std::vector<double> engineTimes, ffmpegTimes;
+    long peak = 0;
+    for (int round = 0; round < kAlbumRounds; ++round) {
+        const Run engine = engineAlbum(self, tracks, engineOut);
+        const Run tool = ffmpegAlbum(tracks, ffmpegOut);
+        if (!engine.ok || !tool.ok) return false;
+        engineTimes.push_back(engine.seconds);
+        ffmpegTimes.push_back(tool.seconds);
+        peak = std::max(peak, engine.peakKiB);
+        std::printf("album round %d: engine batch %.3f s, ffmpeg per CPU %.3f s\n", round + 1, engine.seconds,
+                    tool.seconds);
+    }
+    const double engineMedian = median(engineTimes);
+    const double ffmpegMedian = median(ffmpegTimes);
+    std::printf("\nalbum: %d x 60 s FLAC -> MP3 320 kbit/s on %d CPUs, median of %d runs each\n", kAlbumTracks,
+                available_cpu_count(), kAlbumRounds);
+    std::printf("  engine batch   : %7.3f s\n", engineMedian);
+    std::printf("  ffmpeg per CPU : %7.3f s\n", ffmpegMedian);
+    std::printf("  ratio engine/ffmpeg: %.3f (target <= 1.10)\n", engineMedian / ffmpegMedian);
+    std::printf("  peak resident memory of the batch: %.1f MiB (target <= 150)\n", peak / 1024.0);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 4 && strcmp(argv[1], "--engine-convert") == 0) return engineConvert(argv[2], argv[3]);
+    if (argc == 4 && strcmp(argv[1], "--engine-convert") == 0) return engineConvert({{argv[2], argv[3]}});
+    if (argc >= 4 && strcmp(argv[1], "--engine-batch") == 0) return engineBatch(argc, argv);
 
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::string pattern = (fs::temp_directory_path() / "mp3mill-bench-XXXXXX").string();
@@ -167,6 +227,11 @@ int main(int argc, char **argv) {
     std::printf("  1-minute input : %7.1f MiB\n", peak1);
     std::printf("  10-minute input: %7.1f MiB (growth %.2f MiB, target < 2)\n", peak10, peak10 - peak1);
     std::printf("  (ffmpeg tool, 10-minute input: %.1f MiB)\n", ffmpegPeak);
+    if (!albumCase(self, dir)) {
+        std::fprintf(stderr, "an album conversion failed\n");
+        fs::remove_all(dir);
+        return 1;
+    }
     fs::remove_all(dir);
     return 0;
 }

@@ -1,117 +1,214 @@
-#include "engine/engine.h"
-#include "engine/engine_state.h"
+// The batch loop: up to worker_count entries converted at once, each through
+// its own ConversionEntry, while the record shows the batch as one list
+// converted in order (current_index is the lowest entry not yet finished).
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
-using namespace engine_state;
+#include "engine/conversion_entry.h"
+#include "engine/engine.h"
 
 namespace {
-
-void mark_failed(AVConvert *ctx, int32_t i) {
-    ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
-}
 
 // Writes the trailer. The I/O layer buffers, so a file that could not be
 // written (a full disk) usually shows only here, as the output's sticky
 // error; such an output is incomplete and the entry must not count as done.
-void finish_output(AVConvert *ctx, int32_t i) {
-    AVFormatContext *output = ctx->output_context;
+void finish_output(ConversionEntry &entry) {
+    AVFormatContext *output = entry.output_context.get();
     const int trailer = av_write_trailer(output);
     if (!(output->oformat->flags & AVFMT_NOFILE) && (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)))
-        mark_failed(ctx, i);
+        entry.failed = true;
 }
 
+// What the workers of one batch share besides the record.
+class BatchRun {
+public:
+    BatchRun(AVConvert *ctx, int32_t count)
+        : ctx_(ctx), count_(count), finished_(static_cast<size_t>(count), 0), percent_(static_cast<size_t>(count)) {
+        for (auto &p : percent_) p.store(-1, std::memory_order_relaxed);
+    }
+
+    // The next entry in list order, or -1 when none is left or a stop was
+    // requested. An entry handed out here counts as started.
+    int32_t take() {
+        if (stopping()) return -1;
+        const int32_t i = next_.fetch_add(1, std::memory_order_relaxed);
+        if (i >= count_) return -1;
+        if (stopping()) return -1;  // taken, but not started
+        int32_t seen = highest_started_.load(std::memory_order_relaxed);
+        while (seen < i && !highest_started_.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+        }
+        return i;
+    }
+
+    bool stopping() const { return ctx_->stop_requested.load(std::memory_order_relaxed); }
+
+    // Entry i has read a packet and stands at `percent`.
+    void report(int32_t i, int32_t percent) {
+        const int32_t before = percent_[static_cast<size_t>(i)].exchange(percent, std::memory_order_seq_cst);
+        add_to_overall(percent - std::max(before, 0));
+        if (ctx_->current_index.load(std::memory_order_seq_cst) == i)
+            ctx_->progress_percent.store(percent, std::memory_order_relaxed);
+    }
+
+    // Entry i has its final status: moves current_index past every finished
+    // entry at its front, publishing their statuses with the new index.
+    void finish(int32_t i) {
+        const int32_t before = percent_[static_cast<size_t>(i)].load(std::memory_order_relaxed);
+        add_to_overall(100 - std::max(before, 0));
+        ctx_->files_finished.fetch_add(1, std::memory_order_relaxed);
+
+        std::lock_guard<std::mutex> lock(advance_);
+        finished_[static_cast<size_t>(i)] = 1;
+        int32_t front = ctx_->current_index.load(std::memory_order_relaxed);
+        if (front != i) return;  // an entry before it is still running
+        while (front < count_ && finished_[static_cast<size_t>(front)]) ++front;
+        ctx_->current_index.store(front, std::memory_order_seq_cst);
+        // The new front entry's percentage, once it has read a packet;
+        // until then the finished entry's last value stays.
+        if (front < count_) {
+            const int32_t percent = percent_[static_cast<size_t>(front)].load(std::memory_order_seq_cst);
+            if (percent >= 0) ctx_->progress_percent.store(percent, std::memory_order_relaxed);
+        }
+    }
+
+    // After every worker has ended: a stopped batch ends one past the highest
+    // entry started (entries after it were never started).
+    void end() {
+        const int32_t end = std::max(ctx_->current_index.load(std::memory_order_relaxed),
+                                     highest_started_.load(std::memory_order_relaxed) + 1);
+        ctx_->current_index.store(std::min(end, count_), std::memory_order_release);
+    }
+
+private:
+    void add_to_overall(int32_t delta) {
+        const int64_t sum = percent_sum_.fetch_add(delta, std::memory_order_relaxed) + delta;
+        ctx_->overall_percent.store(static_cast<int32_t>(sum / count_), std::memory_order_relaxed);
+    }
+
+    AVConvert *ctx_;
+    const int32_t count_;
+    std::atomic<int32_t> next_{0};
+    std::atomic<int32_t> highest_started_{-1};
+    std::atomic<int64_t> percent_sum_{0};
+    std::mutex advance_;
+    std::vector<char> finished_;                  // guarded by advance_
+    std::vector<std::atomic<int32_t>> percent_;   // -1 until the entry has read a packet
+};
+
 // Hands every frame the decoder has ready to the pipeline.
-QueueResult receive_frames(AVConvert *ctx) {
-    while (avcodec_receive_frame(ctx->audio_decoder_context, decoded_frame) >= 0) {
-        const QueueResult queued = queue_decoded_frame(ctx, decoded_frame);
-        av_frame_unref(decoded_frame);
+QueueResult receive_frames(ConversionEntry &entry) {
+    AVFrame *frame = entry.decoded_frame.get();
+    while (avcodec_receive_frame(entry.audio_decoder_context.get(), frame) >= 0) {
+        const QueueResult queued = queue_decoded_frame(entry, frame);
+        av_frame_unref(frame);
         if (queued == QueueResult::EndInput) return QueueResult::EndInput;
-        encode_ready_frames(ctx);
+        encode_ready_frames(entry);
     }
     return QueueResult::Continue;
 }
 
 // A packet that does not decode is skipped; its frames (if any) go on.
-QueueResult decode_packet(AVConvert *ctx, const AVPacket *packet) {
-    if (avcodec_send_packet(ctx->audio_decoder_context, packet) < 0) return QueueResult::Continue;
-    return receive_frames(ctx);
+QueueResult decode_packet(ConversionEntry &entry, const AVPacket *packet) {
+    if (avcodec_send_packet(entry.audio_decoder_context.get(), packet) < 0) return QueueResult::Continue;
+    return receive_frames(entry);
 }
 
-// Reads, decodes and encodes entry i until its input ends, fails to read or
-// a stop is requested, then finalises the output.
-void convert_entry(AVConvert *ctx, int32_t i) {
-    decoded_frame = av_frame_alloc();
-    ctx->input_packet = av_packet_alloc();
-    sample_counter = 0;
-    if (decoded_frame == nullptr || ctx->input_packet == nullptr) {
-        mark_failed(ctx, i);
-        finish_output(ctx, i);
+// Reads, decodes and encodes the entry until its input ends, fails to read
+// or a stop is requested, then finalises the output.
+void convert_entry(ConversionEntry &entry, BatchRun &run) {
+    entry.decoded_frame.reset(av_frame_alloc());
+    entry.input_packet.reset(av_packet_alloc());
+    entry.sample_counter = 0;
+    if (entry.decoded_frame == nullptr || entry.input_packet == nullptr) {
+        entry.failed = true;
+        finish_output(entry);
         return;
     }
 
-    AVPacket *packet = ctx->input_packet;
+    AVPacket *packet = entry.input_packet.get();
     bool input_cut = false;  // the pipeline ended the input (out of memory)
     bool stopped = false;
-    int read = av_read_frame(ctx->input_context, packet);
+    int read = av_read_frame(entry.input_context.get(), packet);
     while (read >= 0) {
-        if (ctx->stop_requested.load(std::memory_order_relaxed)) {
+        if (entry.stopping()) {
             stopped = true;
             break;
         }
-        ctx->progress_percent.store(progress_from_position(ctx->position_seconds, ctx->duration_us),
-                                    std::memory_order_relaxed);
-        if (packet->stream_index == ctx->audio_stream_index &&
-            decode_packet(ctx, packet) == QueueResult::EndInput) {
+        run.report(entry.index, progress_from_position(entry.position_seconds, entry.duration_us));
+        if (packet->stream_index == entry.audio_stream_index && decode_packet(entry, packet) == QueueResult::EndInput) {
             input_cut = true;
             break;
         }
         av_packet_unref(packet);
-        read = av_read_frame(ctx->input_context, packet);
+        read = av_read_frame(entry.input_context.get(), packet);
     }
     av_packet_unref(packet);
 
     // The end of the file is an end; any other read error leaves the output
     // incomplete, which must not be reported as converted.
-    if (!stopped && !input_cut && read < 0 && read != AVERROR_EOF) mark_failed(ctx, i);
+    if (!stopped && !input_cut && read < 0 && read != AVERROR_EOF) entry.failed = true;
 
     // Decoder and resampler still hold audio at the end of the input.
-    if (!input_cut && decode_packet(ctx, nullptr) == QueueResult::EndInput) input_cut = true;
-    if (!input_cut) drain_resampler(ctx);
+    if (!input_cut && decode_packet(entry, nullptr) == QueueResult::EndInput) input_cut = true;
+    if (!input_cut) drain_resampler(entry);
 
-    flush_sample_queue(ctx);
-    flush_encoder(ctx);
-    finish_output(ctx, i);
+    flush_sample_queue(entry);
+    flush_encoder(entry);
+    finish_output(entry);
+}
+
+// Converts entry i and records its final status: done unless it failed or
+// the batch was stopped (a stopped entry keeps PENDING).
+void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
+    {
+        ConversionEntry entry(*ctx, i);
+        entry.decoder_threads = decoder_threads;
+        if (prepare_entry(entry)) {
+            convert_entry(entry, run);
+            release_entry(entry);
+        }
+        if (entry.failed)
+            ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
+        else if (!run.stopping())
+            ctx->file_status[i].store(FILE_STATUS_DONE, std::memory_order_relaxed);
+    }
+    run.finish(i);
 }
 
 }  // namespace
 
 void convert_batch(AVConvert *ctx) {
     const int32_t count = ctx->file_count.load(std::memory_order_relaxed);
-    // More entries than the tables hold cannot be a real list (the window
-    // refuses them). Converting a cut-down list would leave current_index
-    // short of file_count for ever, so such a batch converts and marks
-    // nothing and ends at once where a caller waiting for the end looks.
-    if (count > MAX_BATCH_FILES) {
+    // More entries than the tables hold (or fewer than none) cannot be a real
+    // list (the window refuses them). Converting a cut-down list would leave
+    // current_index short of file_count for ever, so such a batch converts
+    // and marks nothing and ends at once where a caller waiting for the end
+    // looks.
+    if (count > MAX_BATCH_FILES || count < 0) {
         ctx->progress_percent.store(0, std::memory_order_relaxed);
         ctx->current_index.store(count, std::memory_order_release);
         return;
     }
     for (int32_t i = 0; i < count; ++i) ctx->file_status[i].store(FILE_STATUS_PENDING, std::memory_order_relaxed);
     ctx->progress_percent.store(0, std::memory_order_relaxed);
+    ctx->files_finished.store(0, std::memory_order_relaxed);
+    ctx->overall_percent.store(0, std::memory_order_relaxed);
     ctx->current_index.store(0, std::memory_order_release);
-    if (count <= 0) return;
+    if (count == 0) return;
 
-    for (int32_t i = 0;; ++i) {
-        ctx->position_seconds = 0;
-        if (ctx->stop_requested.load(std::memory_order_relaxed)) return;
-        if (prepare_entry(ctx)) {
-            convert_entry(ctx, i);
-            release_entry(ctx);
-            if (!ctx->stop_requested.load(std::memory_order_relaxed) &&
-                ctx->file_status[i].load(std::memory_order_relaxed) != FILE_STATUS_FAILED)
-                ctx->file_status[i].store(FILE_STATUS_DONE, std::memory_order_relaxed);
-        }
-        // Publishes entry i's final status together with the new index.
-        ctx->current_index.store(i + 1, std::memory_order_release);
-        if (i + 1 >= count) return;
+    const int workers = effective_worker_count(ctx->worker_count, count);
+    const int decoder_threads = workers == 1 ? 2 : 1;
+    BatchRun run(ctx, count);
+    const auto work = [ctx, &run, decoder_threads] {
+        for (int32_t i = run.take(); i >= 0; i = run.take()) run_entry(ctx, run, i, decoder_threads);
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (int w = 1; w < workers; ++w) threads.emplace_back(work);
+        work();  // the calling thread is the first worker
     }
+    run.end();
 }

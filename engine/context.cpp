@@ -11,20 +11,34 @@ char *copy_path(const char *path) {
     return path != nullptr ? strdup(path) : nullptr;
 }
 
+// Value-initialisation zero-fills every field, the atomics included; the
+// record is far too large for the stack.
+AVConvert *new_idle_record() {
+    AVConvert *ctx = new AVConvert();
+    ctx->probe_path = "";
+    ctx->audio_stream_index = -1;
+    ctx->current_index.store(-1, std::memory_order_relaxed);
+    ctx->progress_percent.store(0, std::memory_order_relaxed);
+    ctx->stop_requested.store(false, std::memory_order_relaxed);
+    return ctx;
+}
+
 }  // namespace
 
 AVConvert *convert_context_get() {
-    if (g_context == nullptr) {
-        // Value-initialisation zero-fills every field, the atomics included;
-        // the record is far too large for the stack and is never freed.
-        g_context = new AVConvert();
-        g_context->probe_path = "";
-        g_context->audio_stream_index = -1;
-        g_context->current_index.store(-1, std::memory_order_relaxed);
-        g_context->progress_percent.store(0, std::memory_order_relaxed);
-        g_context->stop_requested.store(false, std::memory_order_relaxed);
-    }
+    // The process-wide record is never freed.
+    if (g_context == nullptr) g_context = new_idle_record();
     return g_context;
+}
+
+ConvertContextPtr convert_context_new() { return ConvertContextPtr(new_idle_record()); }
+
+void ConvertContextDeleter::operator()(AVConvert *ctx) const {
+    for (int i = 0; i < MAX_BATCH_FILES; ++i) {
+        free(ctx->input_paths[i]);
+        free(ctx->output_paths[i]);
+    }
+    delete ctx;
 }
 
 void convert_context_set_paths(AVConvert *ctx, int index, const char *input_path,

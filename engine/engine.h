@@ -1,13 +1,18 @@
 // The conversion engine's whole public interface.
 //
-// All engine state lives in one process-wide record, AVConvert. The window
-// writes the request fields, calls one engine function and reads the result
-// fields; there is no other channel between the two. The engine is single
-// instance: one probe or one batch at a time.
+// One process-wide record, AVConvert, is the channel between the window and
+// the engine: the window writes the request fields, calls one engine function
+// and reads the result fields. A batch converts several entries at once, each
+// with its own working state (ConversionEntry); the record only describes the
+// batch and shows its progress. One batch at a time per record; a probe may
+// use a record of its own (convert_context_new) while others probe too.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,8 +33,13 @@ inline constexpr int MAX_BATCH_FILES = 9999;
 
 // The engine's context. Allocated once, zero-filled, never copied or freed.
 // Fields that cross threads while a batch runs are atomics; current_index is
-// stored with release ordering after the finished entry's final status and
+// stored with release ordering after the finished entries' final status and
 // must be loaded with acquire ordering.
+//
+// The handle fields (input_context ... encode_buffer) and position_seconds
+// are the probe's working area. A batch never writes them: each entry's
+// handles live in its own ConversionEntry, so during and after a batch they
+// are NULL (and position_seconds and duration_us are left as they were).
 struct AVConvert {
     AVFormatContext *input_context;          // demuxer of the file being probed/converted
     AVCodecContext *audio_decoder_context;   // decoder context of the chosen stream (engine owned)
@@ -51,18 +61,38 @@ struct AVConvert {
     char *input_paths[MAX_BATCH_FILES];      // owned copies: entry i's source
     char *output_paths[MAX_BATCH_FILES];     // owned copies: entry i's MP3
     std::atomic<uint8_t> file_status[MAX_BATCH_FILES];  // FileStatus of entry i
-    std::atomic<int32_t> progress_percent;   // 0..100 of the current entry
+    std::atomic<int32_t> progress_percent;   // 0..100 of entry current_index
     int64_t duration_seconds;                // probe: duration_us / 1000000 (negative if unknown)
     int64_t duration_us;                     // container duration (AV_TIME_BASE units)
     int32_t audio_bit_rate;                  // probe: input's; batch: requested output
     int32_t audio_sample_rate;               // probe: input's; batch: requested output
     int32_t audio_channels;                  // probe: input's; batch: requested output
-    std::atomic<int32_t> current_index;      // -1 before start; == file_count at the end
+    // -1 before start; the lowest entry not yet finished while running;
+    // == file_count at the end (one past the highest entry started when stopped).
+    std::atomic<int32_t> current_index;
     std::atomic<int32_t> file_count;         // entries in the batch, 0..MAX_BATCH_FILES
+    // Entries converted at once: 0 = one per CPU this process may run on,
+    // 1 = one after another, N = N at once (never more than entries).
+    int32_t worker_count;
+    // The whole batch's progress: entries with their final status, and the
+    // mean percentage over all entries (a finished entry counts 100, one in
+    // flight its own percentage, one not started 0).
+    std::atomic<int32_t> files_finished;
+    std::atomic<int32_t> overall_percent;
 };
+
+// Frees a record made by convert_context_new, with its path copies.
+struct ConvertContextDeleter {
+    void operator()(AVConvert *ctx) const;
+};
+using ConvertContextPtr = std::unique_ptr<AVConvert, ConvertContextDeleter>;
 
 // The process-wide record; created with its idle values on the first call.
 AVConvert *convert_context_get();
+
+// A record of its own with the idle values, for a probe that runs beside
+// others (each probe thread its own record).
+ConvertContextPtr convert_context_new();
 
 // Replaces entry i's input and output path with private copies, releasing the
 // copies of an earlier batch. Both strings must be NUL-terminated UTF-8.
@@ -74,21 +104,52 @@ void convert_context_set_paths(AVConvert *ctx, int index, const char *input_path
 // -2: stream analysis failed. The input is closed again on return.
 int probe_media_file(AVConvert *ctx);
 
-// Sets up entry current_index: input, decoder, output file, encoder, tags,
-// header, resampler and queues. On failure the entry is FILE_STATUS_FAILED and
-// everything acquired is released again.
-bool prepare_entry(AVConvert *ctx);
+// One entry of a batch: its source and the file to write.
+struct BatchEntry {
+    std::string input;
+    std::string output;
+};
+
+// The output every entry is converted to, and how many entries run at once.
+struct BatchSettings {
+    int32_t codec_id = AV_CODEC_ID_MP3;
+    int32_t bit_rate = 320000;
+    int32_t sample_rate = 44100;
+    int32_t channels = 2;
+    int32_t worker_count = 0;  // see AVConvert::worker_count
+};
+
+// Writes the batch description before convert_batch: every entry's paths,
+// file_count, the output parameters and options, then the per-batch resets
+// (current_index = -1, stop_requested = false, progress 0). False, with the
+// record untouched, for more entries than MAX_BATCH_FILES.
+bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings);
+
+// CPUs this process may run on (its affinity mask), at least 1.
+int available_cpu_count();
+
+// The number of entries a batch of `count` converts at once for a requested
+// worker_count (0 automatic).
+int effective_worker_count(int32_t requested, int32_t count);
+
+// Converts entries 0..file_count-1, up to worker_count at once; returns when
+// every started entry has ended. The caller has filled the record with
+// convert_batch_setup. A file_count beyond MAX_BATCH_FILES (or negative)
+// converts nothing and ends at once with current_index = file_count.
+void convert_batch(AVConvert *ctx);
+
+// --- One entry, step by step (the batch runs these for every entry) --------
+
+struct ConversionEntry;  // engine/conversion_entry.h
+
+// Sets up the entry: input, decoder, output file, encoder, tags, header,
+// resampler and queues. On failure the entry is marked failed and everything
+// acquired is released again.
+bool prepare_entry(ConversionEntry &entry);
 
 // Releases the entry's objects in the fixed order (encoder, output, resampler
 // and queues and working buffers, decoder, input); leaves every handle NULL.
-void release_entry(AVConvert *ctx);
-
-// Converts entries 0..file_count-1 on the calling thread. The caller has set
-// the paths, file_count, the four output audio parameters, current_index = -1,
-// stop_requested = false and progress_percent = 0. A file_count beyond
-// MAX_BATCH_FILES converts nothing and ends at once with current_index =
-// file_count.
-void convert_batch(AVConvert *ctx);
+void release_entry(ConversionEntry &entry);
 
 // --- The sample pipeline between decoder and encoder -----------------------
 
@@ -100,18 +161,25 @@ enum class WriteResult { Written, NoPacket, Failed };
 
 // Converts a decoded frame to the encoder's format and appends it to the
 // queues. EndInput: the entry's input must be treated as ended.
-QueueResult queue_decoded_frame(AVConvert *ctx, const AVFrame *frame);
+QueueResult queue_decoded_frame(ConversionEntry &entry, const AVFrame *frame);
 
 // Encodes and writes every whole encoder frame the queues hold.
-void encode_ready_frames(AVConvert *ctx);
+void encode_ready_frames(ConversionEntry &entry);
 
 // Encodes the frame in encode_buffer (with_frame) or flushes (no frame), and
-// writes the packet that comes out. Failed marks the entry FILE_STATUS_FAILED.
-WriteResult encode_and_write_frame(AVConvert *ctx, bool with_frame);
+// writes the packet that comes out. Failed marks the entry failed.
+WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame);
 
 // End of input: encodes what the queues still hold, the last frame padded
 // with silence to a whole encoder frame.
-void flush_sample_queue(AVConvert *ctx);
+void flush_sample_queue(ConversionEntry &entry);
 
 // Drains the encoder until it gives up no more packets (or a write fails).
-void flush_encoder(AVConvert *ctx);
+void flush_encoder(ConversionEntry &entry);
+
+// Empties the resampler at the end of the input into the queues.
+QueueResult drain_resampler(ConversionEntry &entry);
+
+// position_seconds * 100 000 000 / duration_us, truncated, clamped to 0..100;
+// 0 when the duration is unknown (0 or negative).
+int32_t progress_from_position(double position_seconds, int64_t duration_us);

@@ -1,14 +1,12 @@
 #include <cstring>
 
+#include "engine/conversion_entry.h"
 #include "engine/engine.h"
-#include "engine/engine_state.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 }
-
-using namespace engine_state;
 
 namespace {
 
@@ -32,10 +30,9 @@ const OutputCodec *find_output_codec(int32_t codec_id) {
     return nullptr;
 }
 
-bool fail_entry(AVConvert *ctx) {
-    const int32_t i = ctx->current_index.load(std::memory_order_relaxed);
-    if (i >= 0 && i < MAX_BATCH_FILES) ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
-    release_entry(ctx);
+bool fail_entry(ConversionEntry &entry) {
+    entry.failed = true;
+    release_entry(entry);
     return false;
 }
 
@@ -60,50 +57,46 @@ bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encode
            decoder->sample_fmt != encoder->sample_fmt;
 }
 
-bool open_input(AVConvert *ctx, const char *path) {
-    ctx->input_context = avformat_alloc_context();
-    if (ctx->input_context == nullptr) return false;
-    if (avformat_open_input(&ctx->input_context, path, nullptr, nullptr) != 0) {
-        ctx->input_context = nullptr;  // freed by avformat_open_input
-        return false;
-    }
-    if (avformat_find_stream_info(ctx->input_context, nullptr) < 0) return false;
+bool open_input(ConversionEntry &entry) {
+    AVFormatContext *opened = avformat_alloc_context();
+    if (opened == nullptr) return false;
+    // avformat_open_input frees the context on failure.
+    if (avformat_open_input(&opened, entry.input_path, nullptr, nullptr) != 0) return false;
+    entry.input_context.reset(opened);
+    AVFormatContext *input = opened;
+    if (avformat_find_stream_info(input, nullptr) < 0) return false;
 
-    AVFormatContext *input = ctx->input_context;
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            ctx->audio_stream_index = static_cast<int32_t>(i);
+            entry.audio_stream_index = static_cast<int32_t>(i);
 
-    if (ctx->audio_stream_index >= 0) {
-        const AVStream *stream = input->streams[ctx->audio_stream_index];
-        ctx->audio_decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-        if (ctx->audio_decoder == nullptr) return false;
-        ctx->audio_decoder_context = avcodec_alloc_context3(ctx->audio_decoder);
-        if (ctx->audio_decoder_context == nullptr ||
-            avcodec_parameters_to_context(ctx->audio_decoder_context, stream->codecpar) < 0)
-            return false;
-        ctx->audio_decoder_context->pkt_timebase = stream->time_base;
-        // Decoding on a second thread overlaps it with the encoder, which
-        // takes most of the time; the end-of-input drain collects the frames
-        // the decoder threads still hold.
-        ctx->audio_decoder_context->thread_count = 2;
-        tag_title = tag_value(input->metadata, "title");
-        tag_artist = tag_value(input->metadata, "artist");
-        tag_album = tag_value(input->metadata, "album");
-        if (avcodec_open2(ctx->audio_decoder_context, ctx->audio_decoder, nullptr) < 0) return false;
+    if (entry.audio_stream_index >= 0) {
+        const AVStream *stream = input->streams[entry.audio_stream_index];
+        entry.audio_decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (entry.audio_decoder == nullptr) return false;
+        entry.audio_decoder_context.reset(avcodec_alloc_context3(entry.audio_decoder));
+        AVCodecContext *decoder = entry.audio_decoder_context.get();
+        if (decoder == nullptr || avcodec_parameters_to_context(decoder, stream->codecpar) < 0) return false;
+        decoder->pkt_timebase = stream->time_base;
+        // The end-of-input drain collects the frames decoder threads still hold.
+        decoder->thread_count = entry.decoder_threads;
+        entry.tag_title = tag_value(input->metadata, "title");
+        entry.tag_artist = tag_value(input->metadata, "artist");
+        entry.tag_album = tag_value(input->metadata, "album");
+        if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return false;
     }
-    ctx->duration_us = input->duration;
+    entry.duration_us = input->duration;
     return true;
 }
 
-bool open_encoder(AVConvert *ctx) {
-    AVCodecContext *decoder = ctx->audio_decoder_context;
-    const OutputCodec *row = find_output_codec(ctx->audio_codec_id);
-    ctx->encoder = row != nullptr ? avcodec_find_encoder(row->id) : nullptr;
-    if (ctx->encoder == nullptr) return false;
+bool open_encoder(ConversionEntry &entry) {
+    AVCodecContext *decoder = entry.audio_decoder_context.get();
+    const OutputCodec *row = find_output_codec(entry.codec_id);
+    entry.encoder = row != nullptr ? avcodec_find_encoder(row->id) : nullptr;
+    if (entry.encoder == nullptr) return false;
 
-    ctx->encoder_context = avcodec_alloc_context3(ctx->encoder);
-    AVCodecContext *encoder = ctx->encoder_context;
+    entry.encoder_context.reset(avcodec_alloc_context3(entry.encoder));
+    AVCodecContext *encoder = entry.encoder_context.get();
     if (encoder == nullptr) return false;
 
     default_layout_if_unspecified(&decoder->ch_layout);
@@ -118,113 +111,128 @@ bool open_encoder(AVConvert *ctx) {
     encoder->block_align =
         (decoder->codec_id == AV_CODEC_ID_MP3 && decoder->block_align == 1) ? 0 : decoder->block_align;
     encoder->frame_size = decoder->frame_size;
-    const char *muxer = ctx->output_format->name;
+    const char *muxer = entry.output_format->name;
     if (strcmp(muxer, "mp4") == 0 || strcmp(muxer, "mov") == 0 || strcmp(muxer, "3gp") == 0)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     encoder->codec_id = row->id;
-    encoder->bit_rate = ctx->audio_bit_rate;
+    encoder->bit_rate = entry.bit_rate;
     if (encoder->bit_rate < row->minimum_bit_rate) encoder->bit_rate = row->minimum_bit_rate;
-    encoder->sample_rate = ctx->audio_sample_rate;
+    encoder->sample_rate = entry.sample_rate;
     encoder->sample_fmt = row->sample_format;
     av_channel_layout_uninit(&encoder->ch_layout);
-    av_channel_layout_default(&encoder->ch_layout, ctx->audio_channels);
+    av_channel_layout_default(&encoder->ch_layout, entry.channels);
     if (encoder->sample_rate > 0) encoder->time_base = AVRational{1, encoder->sample_rate};
 
-    if (avcodec_open2(encoder, ctx->encoder, nullptr) < 0) return false;
-    if (avcodec_parameters_from_context(ctx->output_stream->codecpar, encoder) < 0) return false;
-    ctx->output_stream->time_base = encoder->time_base;
+    if (avcodec_open2(encoder, entry.encoder, nullptr) < 0) return false;
+    if (avcodec_parameters_from_context(entry.output_stream->codecpar, encoder) < 0) return false;
+    entry.output_stream->time_base = encoder->time_base;
     return true;
 }
 
-bool open_resampler_and_queues(AVConvert *ctx) {
-    AVCodecContext *decoder = ctx->audio_decoder_context;
-    AVCodecContext *encoder = ctx->encoder_context;
-    input_sample_rate = decoder->sample_rate;
-    input_channels = decoder->ch_layout.nb_channels;
-    input_sample_format = decoder->sample_fmt;
-    bytes_per_sample = av_get_bytes_per_sample(encoder->sample_fmt);
-    frame_bytes = bytes_per_sample * encoder->frame_size * encoder->ch_layout.nb_channels;
+bool open_resampler_and_queues(ConversionEntry &entry) {
+    AVCodecContext *decoder = entry.audio_decoder_context.get();
+    AVCodecContext *encoder = entry.encoder_context.get();
+    entry.input_sample_rate = decoder->sample_rate;
+    entry.input_channels = decoder->ch_layout.nb_channels;
+    entry.input_sample_format = decoder->sample_fmt;
+    entry.bytes_per_sample = av_get_bytes_per_sample(encoder->sample_fmt);
+    entry.frame_bytes = entry.bytes_per_sample * encoder->frame_size * encoder->ch_layout.nb_channels;
 
     if (needs_resampler(decoder, encoder)) {
-        if (swr_alloc_set_opts2(&ctx->resampler, &encoder->ch_layout, encoder->sample_fmt,
-                                encoder->sample_rate, &decoder->ch_layout, decoder->sample_fmt,
-                                decoder->sample_rate, 0, nullptr) < 0 ||
-            swr_init(ctx->resampler) < 0)
-            return false;
+        SwrContext *resampler = nullptr;
+        const int set = swr_alloc_set_opts2(&resampler, &encoder->ch_layout, encoder->sample_fmt,
+                                            encoder->sample_rate, &decoder->ch_layout, decoder->sample_fmt,
+                                            decoder->sample_rate, 0, nullptr);
+        entry.resampler.reset(resampler);
+        if (set < 0 || swr_init(resampler) < 0) return false;
     }
 
     const int queues = av_sample_fmt_is_planar(encoder->sample_fmt) ? encoder->ch_layout.nb_channels : 1;
     if (queues < 1 || queues > 2) return false;
     for (int c = 0; c < queues; ++c) {
-        ctx->sample_fifos[c] = av_fifo_alloc2(131072, 1, 0);
-        if (ctx->sample_fifos[c] == nullptr) return false;
+        entry.sample_fifos[c].reset(av_fifo_alloc2(131072, 1, 0));
+        if (entry.sample_fifos[c] == nullptr) return false;
     }
     return true;
 }
 
 }  // namespace
 
-bool prepare_entry(AVConvert *ctx) {
-    const int32_t i = ctx->current_index.load(std::memory_order_relaxed);
-    ctx->audio_stream_index = -1;
-    tag_title = tag_artist = tag_album = nullptr;
-    if (i < 0 || i >= MAX_BATCH_FILES || ctx->input_paths[i] == nullptr || ctx->output_paths[i] == nullptr)
-        return fail_entry(ctx);
+ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
+    : index(entry_index),
+      codec_id(ctx.audio_codec_id),
+      bit_rate(ctx.audio_bit_rate),
+      sample_rate(ctx.audio_sample_rate),
+      channels(ctx.audio_channels),
+      stop_requested(&ctx.stop_requested) {
+    if (entry_index >= 0 && entry_index < MAX_BATCH_FILES) {
+        input_path = ctx.input_paths[entry_index];
+        output_path = ctx.output_paths[entry_index];
+    }
+}
 
-    if (!open_input(ctx, ctx->input_paths[i])) return fail_entry(ctx);
+ConversionEntry::~ConversionEntry() { release_entry(*this); }
 
-    const char *output_path = ctx->output_paths[i];
-    ctx->output_format = av_guess_format(nullptr, output_path, nullptr);
-    if (ctx->output_format == nullptr) return fail_entry(ctx);
-    ctx->output_context = avformat_alloc_context();
-    if (ctx->output_context == nullptr) return fail_entry(ctx);
-    ctx->output_context->oformat = ctx->output_format;
-    ctx->output_context->url = av_strdup(output_path);
-    if (ctx->output_context->url == nullptr) return fail_entry(ctx);
+bool prepare_entry(ConversionEntry &entry) {
+    entry.audio_stream_index = -1;
+    entry.tag_title = entry.tag_artist = entry.tag_album = nullptr;
+    if (entry.input_path == nullptr || entry.output_path == nullptr) return fail_entry(entry);
 
-    if (ctx->audio_stream_index >= 0) {
-        ctx->output_stream = avformat_new_stream(ctx->output_context, nullptr);
-        if (ctx->output_stream == nullptr) return fail_entry(ctx);
-        AVDictionary **metadata = &ctx->output_context->metadata;
-        if (tag_title != nullptr) av_dict_set(metadata, "title", tag_title, 0);
-        if (tag_artist != nullptr) av_dict_set(metadata, "artist", tag_artist, 0);
-        if (tag_album != nullptr) av_dict_set(metadata, "album", tag_album, 0);
-        if (!open_encoder(ctx)) return fail_entry(ctx);
+    if (!open_input(entry)) return fail_entry(entry);
+
+    const char *output_path = entry.output_path;
+    entry.output_format = av_guess_format(nullptr, output_path, nullptr);
+    if (entry.output_format == nullptr) return fail_entry(entry);
+    entry.output_context.reset(avformat_alloc_context());
+    AVFormatContext *output = entry.output_context.get();
+    if (output == nullptr) return fail_entry(entry);
+    output->oformat = entry.output_format;
+    output->url = av_strdup(output_path);
+    if (output->url == nullptr) return fail_entry(entry);
+
+    if (entry.audio_stream_index >= 0) {
+        entry.output_stream = avformat_new_stream(output, nullptr);
+        if (entry.output_stream == nullptr) return fail_entry(entry);
+        AVDictionary **metadata = &output->metadata;
+        if (entry.tag_title != nullptr) av_dict_set(metadata, "title", entry.tag_title, 0);
+        if (entry.tag_artist != nullptr) av_dict_set(metadata, "artist", entry.tag_artist, 0);
+        if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
+        if (!open_encoder(entry)) return fail_entry(entry);
     }
 
-    if (!(ctx->output_format->flags & AVFMT_NOFILE) &&
-        avio_open(&ctx->output_context->pb, output_path, AVIO_FLAG_WRITE) < 0)
-        return fail_entry(ctx);
+    if (!(entry.output_format->flags & AVFMT_NOFILE) && avio_open(&output->pb, output_path, AVIO_FLAG_WRITE) < 0)
+        return fail_entry(entry);
     // An input without audio leaves the file created above empty on disk.
-    if (ctx->output_context->nb_streams == 0) return fail_entry(ctx);
-    if (avformat_write_header(ctx->output_context, nullptr) < 0) return fail_entry(ctx);
+    if (output->nb_streams == 0) return fail_entry(entry);
+    if (avformat_write_header(output, nullptr) < 0) return fail_entry(entry);
 
-    if (!open_resampler_and_queues(ctx)) return fail_entry(ctx);
+    if (!open_resampler_and_queues(entry)) return fail_entry(entry);
     return true;
 }
 
-void release_entry(AVConvert *ctx) {
-    avcodec_free_context(&ctx->encoder_context);
-    ctx->encoder = nullptr;
+void release_entry(ConversionEntry &entry) {
+    entry.encoder_context.reset();
+    entry.encoder = nullptr;
 
-    if (ctx->output_context != nullptr) {
-        if (!(ctx->output_context->oformat->flags & AVFMT_NOFILE)) avio_closep(&ctx->output_context->pb);
-        avformat_free_context(ctx->output_context);
-        ctx->output_context = nullptr;
-    }
-    ctx->output_stream = nullptr;
-    ctx->output_format = nullptr;
+    entry.output_context.reset();
+    entry.output_stream = nullptr;
+    entry.output_format = nullptr;
 
-    swr_free(&ctx->resampler);
-    av_fifo_freep2(&ctx->sample_fifos[0]);
-    av_fifo_freep2(&ctx->sample_fifos[1]);
-    release_working_values();
-    av_packet_free(&ctx->input_packet);
-    av_freep(&ctx->encode_buffer);
+    entry.resampler.reset();
+    entry.sample_fifos[0].reset();
+    entry.sample_fifos[1].reset();
+    entry.decoded_frame.reset();
+    entry.encoder_frame.reset();
+    entry.output_packet.reset();
+    entry.input_packet.reset();
+    entry.encode_buffer.reset();
+    entry.resample_planes.reset();
+    entry.resample_linesize = 0;
+    entry.resample_capacity = 0;
 
-    avcodec_free_context(&ctx->audio_decoder_context);
-    ctx->audio_decoder = nullptr;
-    avformat_close_input(&ctx->input_context);
-    tag_title = tag_artist = tag_album = nullptr;
+    entry.audio_decoder_context.reset();
+    entry.audio_decoder = nullptr;
+    entry.input_context.reset();
+    entry.tag_title = entry.tag_artist = entry.tag_album = nullptr;
 }

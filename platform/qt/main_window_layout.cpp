@@ -94,6 +94,7 @@ MainWindowLayout::MainWindowLayout(QtLocalization &strings, SystemLog &log) : st
     labelMethod_ = std::make_unique<QtTextField>(w_.labelMethod);
     labelRemaining_ = std::make_unique<QtTextField>(w_.labelRemaining);
     displayProgress_ = std::make_unique<QtTextField>(w_.displayProgress);
+    labelOverall_ = std::make_unique<QtTextField>(w_.labelOverall);
     slider1_ = std::make_unique<QtSlider>(w_.slider1, 4);
     slider2_ = std::make_unique<QtSlider>(w_.slider2, 9);
 
@@ -274,6 +275,9 @@ QWidget *MainWindowLayout::buildThirdView() {
     percentRow->addWidget(w_.displayProgress);
     percentRow->addWidget(new QLabel(QStringLiteral("%"), view));
     column->addLayout(percentRow);
+    w_.labelOverall = plainLabel(QString(), view);
+    w_.labelOverall->setObjectName(QStringLiteral("labelOverall"));
+    column->addWidget(w_.labelOverall);
     column->addStretch(1);
 
     auto *commandRow = new QHBoxLayout;
@@ -303,6 +307,7 @@ app::Outlets MainWindowLayout::outlets() const {
     o.mLabelMethod = labelMethod_.get();
     o.mLabelRemaining = labelRemaining_.get();
     o.mDisplayProgress = displayProgress_.get();
+    o.mLabelOverall = labelOverall_.get();
     o.mSlider1 = slider1_.get();
     o.mSlider2 = slider2_.get();
     return o;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -117,6 +118,7 @@ protected:
         w.add(sources);
         w.chooseFolder(out.path().string());
         fixtures::writeRandomBytes(sources[1], 20000);  // no longer media
+        w.localization.texts["third.overall"] = "%1 of %2 files, %3 %";
     }
     // Runs the batch, checking after every tick that no source went before
     // its job had finished successfully.
@@ -127,6 +129,7 @@ protected:
             if (remaining.empty() || remaining.back() != w.labelRemaining.stringValue())
                 remaining.push_back(w.labelRemaining.stringValue());
             fileLabels.push_back(w.labelCurName.stringValue());
+            overallLines.push_back(w.labelOverall.stringValue());
             for (std::size_t i = 0; i < sources.size(); ++i)
                 if (!fs::exists(sources[i])) {
                     EXPECT_GT(ctx->current_index.load(std::memory_order_acquire), static_cast<int32_t>(i));
@@ -138,7 +141,7 @@ protected:
 
     fixtures::TempDir in, out;
     fakes::Window w;
-    Paths sources, remaining, fileLabels;
+    Paths sources, remaining, fileLabels, overallLines;
 };
 
 TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheListEmpties) {
@@ -162,6 +165,19 @@ TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheListEmpties) {
             << label;
     EXPECT_EQ(fileLabels.back(), "File: third.flac");
     EXPECT_EQ(w.labelMethod.stringValue(), "Method: flac - mp3");
+
+    // The whole batch's line counts the files finished, the failed one too.
+    ASSERT_FALSE(overallLines.empty());
+    int lastFinished = 0;
+    for (const std::string &line : overallLines) {
+        int finished = -1, total = -1, percent = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d of %d files, %d %%", &finished, &total, &percent), 3) << line;
+        EXPECT_EQ(total, 3);
+        EXPECT_GE(finished, lastFinished);
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+        lastFinished = finished;
+    }
 
     EXPECT_EQ(w.shownState(), &w.firstView);
     EXPECT_EQ(w.window.frame(), platform::makeRect(100, 200, 480, 365));
@@ -215,10 +231,18 @@ TEST_F(Cancel, DuringTheFirstJobReturnsAtOnceAndTheEngineStops) {
 
     w.c().waitForBatchThread();
     EXPECT_FALSE(w.c().batchThreadRunning());
-    EXPECT_EQ(ctx->current_index.load(), 1);
     EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);
-    EXPECT_EQ(ctx->file_status[1].load(), FILE_STATUS_PENDING);
-    EXPECT_FALSE(fs::exists(out / "tone.mp3"));
+    // The short job converts beside the long one (one job per CPU), so the
+    // cancel finds it ended or stops it too; either way the batch ends past it.
+    if (effective_worker_count(0, 2) > 1) {
+        EXPECT_EQ(ctx->current_index.load(), 2);
+        EXPECT_NE(ctx->file_status[1].load(), FILE_STATUS_FAILED);
+        if (ctx->file_status[1].load() == FILE_STATUS_DONE) expectMp3((out / "tone.mp3").string());
+    } else {
+        EXPECT_EQ(ctx->current_index.load(), 1);
+        EXPECT_EQ(ctx->file_status[1].load(), FILE_STATUS_PENDING);
+        EXPECT_FALSE(fs::exists(out / "tone.mp3"));
+    }
     // The stopped file is still a whole MP3, only shorter.
     expectMp3((out / "long.mp3").string());
     const fixtures::MediaInfo info = fixtures::readMedia(out / "long.mp3");

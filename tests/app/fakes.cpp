@@ -80,6 +80,7 @@ Window::Window(std::string helpBase) : dropArea(&imageView, log) {
     o.mLabelMethod = &labelMethod;
     o.mLabelRemaining = &labelRemaining;
     o.mDisplayProgress = &displayProgress;
+    o.mLabelOverall = &labelOverall;
     o.mSlider1 = &slider1;
     o.mSlider2 = &slider2;
 

@@ -207,10 +207,15 @@ public:
     std::vector<std::shared_ptr<FakeTimer>> created;
 };
 
-// "text of <key>" for every key, so a test sees which key an alert used.
+// "text of <key>" for every key, so a test sees which key an alert used,
+// unless the test gave the key a text of its own.
 class FakeLocalization : public platform::Localization {
 public:
-    std::string localizedString(const std::string &key) override { return textFor(key); }
+    std::string localizedString(const std::string &key) override {
+        const auto given = texts.find(key);
+        return given != texts.end() ? given->second : textFor(key);
+    }
+    std::map<std::string, std::string> texts;
     std::string uppercaseWithCurrentLocale(const std::string &text) override;
     static std::string textFor(const std::string &key) { return "text of " + key; }
 };
@@ -305,7 +310,7 @@ struct Window {
     FakeView curQualityView, firstQualityView, secondQualityView;
     FakeCheckBox trash;
     FakeProgressIndicator indicator;
-    FakeTextField labelCurName, labelMethod, labelRemaining, displayProgress;
+    FakeTextField labelCurName, labelMethod, labelRemaining, displayProgress, labelOverall;
     FakeSlider slider1, slider2;
 
     FakePanels panels;

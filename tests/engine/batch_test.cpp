@@ -252,7 +252,6 @@ TEST_F(BatchTest, ProgressFollowsWrittenAudioAtVideoPacketsToo) {
     AVConvert *ctx = prepareBatch({{in("audio_ends_early.mkv"), out("audio_ends_early.mp3")}});
     convert_batch(ctx);
     EXPECT_EQ(statuses(ctx), std::vector<int>{FILE_STATUS_DONE});
-    EXPECT_EQ(ctx->duration_us, 10000000);
     EXPECT_EQ(ctx->progress_percent.load(), 50);
 }
 

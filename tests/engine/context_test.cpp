@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/engine_state.h"
 
 namespace {
 

@@ -56,20 +56,17 @@ inline std::vector<std::string> toneArgs(int64_t samples, int sampleRate, int ch
 }
 
 // Fills the record for a batch of (input, output) pairs at the application's
-// output parameters and runs it on this thread.
+// output parameters, the way every caller does; run it with convert_batch.
 inline AVConvert *prepareBatch(const std::vector<std::pair<fs::path, fs::path>> &entries, int32_t bitRate = 320000,
-                               int32_t codecId = AV_CODEC_ID_MP3) {
+                               int32_t codecId = AV_CODEC_ID_MP3, int32_t workers = 0) {
     AVConvert *ctx = convert_context_get();
-    for (size_t i = 0; i < entries.size(); ++i)
-        convert_context_set_paths(ctx, static_cast<int>(i), entries[i].first.c_str(), entries[i].second.c_str());
-    ctx->file_count.store(static_cast<int32_t>(entries.size()));
-    ctx->audio_codec_id = codecId;
-    ctx->audio_bit_rate = bitRate;
-    ctx->audio_sample_rate = 44100;
-    ctx->audio_channels = 2;
-    ctx->current_index.store(-1);
-    ctx->stop_requested.store(false);
-    ctx->progress_percent.store(0);
+    std::vector<BatchEntry> batch;
+    for (const auto &[input, output] : entries) batch.push_back({input.string(), output.string()});
+    BatchSettings settings;
+    settings.codec_id = codecId;
+    settings.bit_rate = bitRate;
+    settings.worker_count = workers;
+    EXPECT_TRUE(convert_batch_setup(ctx, batch, settings));
     return ctx;
 }
 

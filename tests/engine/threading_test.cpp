@@ -38,8 +38,9 @@ struct StopCase {
     int stoppedEntry;
 };
 
-// A stop during an entry finishes that entry's output as a complete, shorter
-// MP3, leaves it and every later entry pending, and starts no other entry.
+// One entry at a time: a stop during an entry finishes that entry's output as
+// a complete, shorter MP3, leaves it and every later entry pending, and
+// starts no other entry.
 TEST_F(BatchThreadTest, StopFromAnotherThreadFinishesTheCurrentEntryOnly) {
     for (const StopCase c : {StopCase{5, 1}, StopCase{2, 1}}) {
         SCOPED_TRACE("stop during entry " + std::to_string(c.stoppedEntry) + " of " + std::to_string(c.count));
@@ -49,7 +50,7 @@ TEST_F(BatchThreadTest, StopFromAnotherThreadFinishesTheCurrentEntryOnly) {
             fs::remove(out(i), ignored);
             entries.emplace_back(in(i == c.stoppedEntry ? "long.flac" : "short.flac"), out(i));
         }
-        AVConvert *ctx = prepareBatch(entries);
+        AVConvert *ctx = prepareBatch(entries, 320000, AV_CODEC_ID_MP3, 1);
         std::thread batch([ctx] { convert_batch(ctx); });
 
         // Stop once the entry's output holds audio (some 64 KiB of it).

@@ -1,0 +1,36 @@
+#include <sched.h>
+
+#include <algorithm>
+
+#include "engine/engine.h"
+
+bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
+    if (entries.size() > static_cast<size_t>(MAX_BATCH_FILES)) return false;
+    const int32_t count = static_cast<int32_t>(entries.size());
+    for (int32_t i = 0; i < count; ++i)
+        convert_context_set_paths(ctx, i, entries[i].input.c_str(), entries[i].output.c_str());
+    ctx->file_count.store(count, std::memory_order_relaxed);
+    ctx->audio_codec_id = settings.codec_id;
+    ctx->audio_bit_rate = settings.bit_rate;
+    ctx->audio_sample_rate = settings.sample_rate;
+    ctx->audio_channels = settings.channels;
+    ctx->worker_count = settings.worker_count;
+    ctx->stop_requested.store(false, std::memory_order_relaxed);
+    ctx->progress_percent.store(0, std::memory_order_relaxed);
+    ctx->files_finished.store(0, std::memory_order_relaxed);
+    ctx->overall_percent.store(0, std::memory_order_relaxed);
+    ctx->current_index.store(-1, std::memory_order_release);
+    return true;
+}
+
+int available_cpu_count() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+int effective_worker_count(int32_t requested, int32_t count) {
+    const int wanted = requested > 0 ? requested : available_cpu_count();
+    return std::max(1, std::min<int>(wanted, count));
+}

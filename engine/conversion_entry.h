@@ -1,0 +1,89 @@
+// The working state of one batch entry while it is converted: every FFmpeg
+// handle the entry acquires, the sample pipeline's buffers and counters, and
+// the entry's outcome. One object per entry in flight, so several entries can
+// be converted at once on different threads; nothing here is shared.
+// Private to the engine (and to its white-box tests).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/engine.h"
+#include "engine/ffmpeg_handles.h"
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+struct ConversionEntry {
+    // --- What the entry converts, copied from the record when it starts ---
+    int32_t index = -1;
+    const char *input_path = nullptr;   // borrowed from the record's table
+    const char *output_path = nullptr;  // borrowed from the record's table
+    int32_t codec_id = 0;
+    int32_t bit_rate = 0;
+    int32_t sample_rate = 0;
+    int32_t channels = 0;
+    // Threads of the audio decoder: 2 overlaps decoding with encoding when
+    // entries run one at a time; with several entries at once every core is
+    // already busy.
+    int decoder_threads = 1;
+    const std::atomic<bool> *stop_requested = nullptr;
+
+    // --- Handles, released in this order: encoder, output, resampler and
+    // queues and working buffers, decoder, input (release_entry) ---
+    const AVCodec *encoder = nullptr;
+    ffmpeg::CodecContextPtr encoder_context;
+    const AVOutputFormat *output_format = nullptr;
+    ffmpeg::OutputPtr output_context;
+    AVStream *output_stream = nullptr;  // owned by output_context
+
+    ffmpeg::ResamplerPtr resampler;
+    ffmpeg::FifoPtr sample_fifos[2];  // per-plane byte queues (slot 0 alone if interleaved)
+    ffmpeg::FramePtr decoded_frame;   // the frame the decoder fills, reused for every packet
+    ffmpeg::FramePtr encoder_frame;   // handed to the encoder; its planes point into encode_buffer
+    ffmpeg::PacketPtr output_packet;  // receives the encoder's packets
+    ffmpeg::PacketPtr input_packet;   // receives each packet read from the input
+    ffmpeg::BufferPtr encode_buffer;  // exactly one encoder frame of samples
+    ffmpeg::SamplePlanesPtr resample_planes;  // resampler output, one plane per channel if planar
+    int resample_linesize = 0;
+    int resample_capacity = 0;  // samples per plane; only grows
+
+    const AVCodec *audio_decoder = nullptr;
+    ffmpeg::CodecContextPtr audio_decoder_context;
+    ffmpeg::InputPtr input_context;
+    int32_t audio_stream_index = -1;
+
+    // --- Pipeline values ---
+    int bytes_per_sample = 0;  // of the encoder's sample format
+    int frame_bytes = 0;       // one whole encoder frame, all channels
+    // Samples handed to the encoder so far; the next frame's pts. 64-bit so
+    // that entries beyond 2^31 samples (13.5 h at 44.1 kHz) keep increasing
+    // timestamps.
+    int64_t sample_counter = 0;
+    // The audio format the queues are fed from (the decoder's at set-up). A
+    // decoder that changes format mid-stream gets the resampler rebuilt.
+    int input_sample_rate = 0;
+    int input_channels = 0;
+    AVSampleFormat input_sample_format = AV_SAMPLE_FMT_NONE;
+
+    // The input's title, artist and album, borrowed from its metadata while
+    // the input is open; NULL when absent.
+    const char *tag_title = nullptr;
+    const char *tag_artist = nullptr;
+    const char *tag_album = nullptr;
+
+    // --- Progress and outcome ---
+    double position_seconds = 0;  // pts (s) of the last packet written
+    int64_t duration_us = 0;      // container duration (AV_TIME_BASE units)
+    bool failed = false;          // a step failed; never cleared
+
+    ConversionEntry() = default;
+    // Entry `index` of the batch described in the record.
+    ConversionEntry(const AVConvert &ctx, int32_t index);
+    ~ConversionEntry();
+    ConversionEntry(const ConversionEntry &) = delete;
+    ConversionEntry &operator=(const ConversionEntry &) = delete;
+
+    bool stopping() const { return stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed); }
+};
