@@ -1,10 +1,13 @@
 // Probing a file into a job, and the intake: open panel, drops, add and
 // replace passes.
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "app/format.h"
 #include "app/main_window_controller.h"
 #include "engine/engine.h"
+#include "joblist/file_probe.h"
 #include "joblist/path_text.h"
 
 namespace app {
@@ -12,34 +15,55 @@ namespace app {
 AVConvert *MainWindowController::initFfmpeg() { return convert_context_get(); }
 
 std::optional<joblist::Job> MainWindowController::assembleDictionary(const std::string &path) {
-    // The probe shares the context with the batch; a cancelled batch may
-    // still be finishing its current file.
+    // No probe while a batch runs; a cancelled batch may still be finishing
+    // its current files.
     waitForBatchThread();
-    AVConvert *ctx = initFfmpeg();
-    ctx->probe_path = path.c_str();
-    const int status = probe_media_file(ctx);
-    ctx->probe_path = "";  // the path was only lent for the call
-    if (status < 0 || ctx->duration_seconds < 0) {
+    return jobFromProbe(path, joblist::probeFile(path));
+}
+
+std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string &path,
+                                                              const joblist::ProbedFile &probed) {
+    if (!probed.usable()) {
         alert("wx");
         return std::nullopt;
     }
-    log(format("duration:%lld path:%s", static_cast<long long>(ctx->duration_us), path.c_str()));
+    log(format("duration:%lld path:%s", static_cast<long long>(probed.durationUs), path.c_str()));
 
     joblist::Job job;
-    job.dictionary = joblist::makeJobDictionary(path, ctx->duration_us);
-    // Signed 32-bit facts widened with their sign, as the record stores them.
-    job.node.aSamplerate = static_cast<uint64_t>(static_cast<int64_t>(ctx->audio_sample_rate));
-    job.node.aChannels = static_cast<uint64_t>(static_cast<int64_t>(ctx->audio_channels));
+    job.dictionary = joblist::makeJobDictionary(path, probed.durationUs);
+    // Signed 32-bit facts widened with their sign, as the probe reports them.
+    job.node.aSamplerate = static_cast<uint64_t>(static_cast<int64_t>(probed.sampleRate));
+    job.node.aChannels = static_cast<uint64_t>(static_cast<int64_t>(probed.channels));
     // Without a decoder (no audio stream, or none that can be decoded) there
     // is no name to show; nothing reads it.
-    job.node.aEncoder = ctx->audio_decoder != nullptr
-                            ? services_.localization->uppercaseWithCurrentLocale(ctx->audio_decoder->name)
-                            : std::string();
+    job.node.aEncoder =
+        probed.decoderName.empty() ? std::string() : services_.localization->uppercaseWithCurrentLocale(probed.decoderName);
     job.node.aBitrate = mSamplerate_;
     job.node.inputFile = path;
-    job.node.aDuration = static_cast<uint64_t>(ctx->duration_us / 1000);
+    job.node.aDuration = static_cast<uint64_t>(probed.durationUs / 1000);
     job.node.outputFile = "";
     return job;
+}
+
+std::unordered_map<std::string, joblist::ProbedFile> MainWindowController::probeAll(
+    const std::vector<std::string> &paths) {
+    waitForBatchThread();
+    // Each path once, and none already listed (those are skipped anyway).
+    std::vector<std::string> unique;
+    std::unordered_set<std::string> seen;
+    for (const std::string &path : paths)
+        if (!isFileExist(path) && seen.insert(path).second) unique.push_back(path);
+
+    std::vector<joblist::ProbedFile> results;
+    const auto probe = [&] { results = joblist::probeFiles(unique); };
+    if (services_.busy != nullptr)
+        services_.busy->runWhileBusy(probe);
+    else
+        probe();
+
+    std::unordered_map<std::string, joblist::ProbedFile> byPath;
+    for (std::size_t i = 0; i < unique.size(); ++i) byPath.emplace(unique[i], std::move(results[i]));
+    return byPath;
 }
 
 void MainWindowController::action_add_file() { fileOpen(1); }
@@ -71,11 +95,19 @@ void MainWindowController::dragFilesOpen(const std::vector<std::string> &paths, 
 }
 
 void MainWindowController::addPass(const std::vector<std::string> &paths) {
+    // The window keeps painting while the files are probed; an intake that
+    // arrives meanwhile (a drop) is not taken.
+    if (intakeRunning_) return;
+    intakeRunning_ = true;
+    const std::unordered_map<std::string, joblist::ProbedFile> probed = probeAll(paths);
+    intakeRunning_ = false;
+    // The files were probed together; their jobs and alerts follow the
+    // order of the paths, as if each were probed in turn.
     for (const std::string &path : paths) {
         // Each job is in the list before the next path is tested, so a path
         // given twice is added once.
         if (isFileExist(path)) continue;
-        std::optional<joblist::Job> job = assembleDictionary(path);
+        std::optional<joblist::Job> job = jobFromProbe(path, probed.at(path));
         if (!job) continue;
         jobs_.append(std::move(*job));
         noteFileKind(path);

@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/cu_image_view.h"
 #include "app/drag_files_delegate.h"
+#include "joblist/file_probe.h"
 #include "joblist/job_list.h"
 #include "platform/drawer.h"
 #include "platform/panels.h"
@@ -159,6 +161,10 @@ private:
     void returnToFirstState(platform::View *leaving);
     void enterThirdState();
     void addPass(const std::vector<std::string> &paths);
+    // The job for a probed file, or nothing after the "wx" alert.
+    std::optional<joblist::Job> jobFromProbe(const std::string &path, const joblist::ProbedFile &probed);
+    // Probes the paths not yet listed, several at once, each once.
+    std::unordered_map<std::string, joblist::ProbedFile> probeAll(const std::vector<std::string> &paths);
     void replacePass(const std::string &path);
     // Opens the video-quality warning when the file looks like a video.
     void noteFileKind(const std::string &path);
@@ -188,6 +194,7 @@ private:
     // engine's context while an earlier batch still runs.
     std::thread batchThread_;
     std::atomic<bool> batchRunning_{false};
+    bool intakeRunning_ = false;
     // First job of the running batch whose source the monitor has not dealt with.
     int32_t firstUnexaminedJob_ = 0;
     std::chrono::steady_clock::time_point batchStarted_;

@@ -51,6 +51,15 @@ public:
     virtual bool openURL(const std::string &url) = 0;
 };
 
+class BusyIndicator {
+public:
+    virtual ~BusyIndicator() = default;
+    // Runs work to its end on another thread while the window keeps
+    // repainting (the user's input waits until it is done), showing that the
+    // application is busy once it takes longer than half a second.
+    virtual void runWhileBusy(const std::function<void()> &work) = 0;
+};
+
 // Everything the window logic reaches beyond its outlets.
 struct Services {
     Panels *panels = nullptr;
@@ -59,6 +68,7 @@ struct Services {
     SystemLog *log = nullptr;
     Workspace *workspace = nullptr;
     DrawerFactory *drawers = nullptr;
+    BusyIndicator *busy = nullptr;  // none: the work runs on the calling thread
 };
 
 }  // namespace platform

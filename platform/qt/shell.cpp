@@ -8,10 +8,13 @@
 namespace platform::qt {
 
 Shell::Shell(const ShellOptions &options)
-    : strings_(), panels_(strings_.text("panel.choose_files"), strings_.text("panel.choose_folder")) {
+    : strings_(),
+      panels_(strings_.text("panel.choose_files"), strings_.text("panel.choose_folder")),
+      busy_(strings_.text("busy.reading_files")) {
     SystemLog &log = options.log != nullptr ? *options.log : syslog_;
     layout_ = std::make_unique<MainWindowLayout>(strings_, log);
     panels_.setFallbackParent(layout_->widgets().window);
+    busy_.setParentWindow(layout_->widgets().window);
 
     Services services;
     services.panels = options.panels != nullptr ? options.panels : &panels_;
@@ -20,6 +23,7 @@ Shell::Shell(const ShellOptions &options)
     services.log = &log;
     services.workspace = options.workspace != nullptr ? options.workspace : &workspace_;
     services.drawers = &drawers_;
+    services.busy = &busy_;
     controller_ = std::make_unique<app::MainWindowController>(
         services, options.helpBaseUrl.empty() ? helpBaseUrl() : options.helpBaseUrl);
 

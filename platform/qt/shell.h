@@ -9,6 +9,7 @@
 #include "app/app_delegate.h"
 #include "app/main_window_controller.h"
 #include "platform/qt/main_window_layout.h"
+#include "platform/qt/qt_busy_indicator.h"
 #include "platform/qt/qt_drawer.h"
 #include "platform/qt/qt_localization.h"
 #include "platform/qt/qt_panels.h"
@@ -53,6 +54,7 @@ private:
     QtTimers timers_;
     QtWorkspace workspace_;
     QtDrawerFactory drawers_;
+    QtBusyIndicator busy_;
     std::unique_ptr<MainWindowLayout> layout_;
     std::unique_ptr<app::MainWindowController> controller_;
     app::AppDelegate delegate_;

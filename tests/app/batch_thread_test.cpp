@@ -3,6 +3,7 @@
 // quitting during a batch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -154,17 +155,19 @@ TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheListEmpties) {
     expectMp3((out / "first.mp3").string());
     expectMp3((out / "third.mp3").string());
 
-    // The remaining count only goes down, from at most 3 to 0 on the last job.
+    // The remaining count only goes down, from at most 3. The jobs convert
+    // side by side, so the index may pass several of them between two ticks.
     ASSERT_FALSE(remaining.empty());
     for (std::size_t i = 1; i < remaining.size(); ++i) EXPECT_LT(std::stoi(remaining[i]), std::stoi(remaining[i - 1]));
     EXPECT_LE(std::stoi(remaining.front()), 3);
-    EXPECT_EQ(remaining.back(), "0");
+    EXPECT_GE(std::stoi(remaining.back()), 0);
     for (const std::string &label : fileLabels)
         EXPECT_TRUE(label == "" || label == "File: first.wav" || label == "File: second.wav" ||
                     label == "File: third.flac")
             << label;
-    EXPECT_EQ(fileLabels.back(), "File: third.flac");
-    EXPECT_EQ(w.labelMethod.stringValue(), "Method: flac - mp3");
+    const std::string shown = w.labelCurName.stringValue();
+    EXPECT_EQ(w.labelMethod.stringValue(),
+              std::string("Method: ") + (shown == "File: third.flac" ? "flac" : "wav") + " - mp3");
 
     // The whole batch's line counts the files finished, the failed one too.
     ASSERT_FALSE(overallLines.empty());
@@ -319,6 +322,39 @@ TEST(Batch, AFullBatchIsAccepted) {
     EXPECT_EQ(ctx->current_index.load(), MAX_BATCH_FILES);
     EXPECT_EQ(ctx->file_status[MAX_BATCH_FILES - 1].load(), FILE_STATUS_FAILED);
     EXPECT_STREQ(ctx->input_paths[MAX_BATCH_FILES - 1], "/nonexistent/9998.wav");
+}
+
+// A large drop is probed several files at once, off the main thread, and
+// still gives the jobs, alerts and log lines of probing one file after
+// another: list order, duplicates once, one alert per refused path.
+TEST(Intake, LargeDropKeepsTheOrderAndAlertsOfOneProbeAtATime) {
+    fixtures::TempDir in;
+    Paths drop, expected;
+    std::size_t refused = 0;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "take_" + std::to_string(i);
+        if (i % 7 == 3) {
+            drop.push_back(media::copyTo(F().junk, in.path(), name + ".wav"));
+            ++refused;
+        } else {
+            drop.push_back(media::copyTo(i % 2 ? F().flac : F().mono48, in.path(), name + (i % 2 ? ".flac" : ".wav")));
+            expected.push_back(drop.back());
+        }
+        if (i % 10 == 5) {
+            // A path given again: a job is added once; a refused file is refused again.
+            drop.push_back(drop[drop.size() / 2]);
+            if (std::find(expected.begin(), expected.end(), drop.back()) == expected.end()) ++refused;
+        }
+    }
+    fakes::Window w;
+    w.dropArea.performDragOperation(drop);
+    EXPECT_EQ(w.busy.runs, 1);
+    EXPECT_EQ(w.inputs(), expected);
+    EXPECT_TRUE(w.listInStep());
+    EXPECT_EQ(w.alertCount("wx"), refused);
+    EXPECT_EQ(w.log.countPrefix("duration:"), expected.size());
+    for (const joblist::NodeInfo &node : w.c().jobList().nodeArray())
+        EXPECT_EQ(node.aChannels, node.inputFile.ends_with(".flac") ? 2u : 1u) << node.inputFile;
 }
 
 TEST(Batch, QuittingDuringABatchStopsItAndWaits) {

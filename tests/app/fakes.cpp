@@ -61,6 +61,7 @@ Window::Window(std::string helpBase) : dropArea(&imageView, log) {
     services.log = &log;
     services.workspace = &workspace;
     services.drawers = &drawers;
+    services.busy = &busy;
     controller = std::make_unique<app::MainWindowController>(services, std::move(helpBase));
 
     app::Outlets &o = controller->outlets;

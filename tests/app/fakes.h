@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -298,6 +299,17 @@ public:
     FakeDrawer *last = nullptr;  // owned by the controller
 };
 
+// Runs the work on a thread of its own, as the real one does, and counts the
+// intakes that went through it.
+class FakeBusyIndicator : public platform::BusyIndicator {
+public:
+    void runWhileBusy(const std::function<void()> &work) override {
+        ++runs;
+        std::thread(work).join();
+    }
+    int runs = 0;
+};
+
 // The main window's layout made of fakes, with the controller awake in its
 // first state. Views start with the layout's sizes; the window at (100, 200).
 struct Window {
@@ -319,6 +331,7 @@ struct Window {
     FakeLog log;
     FakeWorkspace workspace;
     FakeDrawerFactory drawers;
+    FakeBusyIndicator busy;
 
     app::cuImageView dropArea;
     // Declared last: destroyed first, while the fakes it points at still live.

@@ -1,0 +1,39 @@
+#include "joblist/file_probe.h"
+
+#include <atomic>
+#include <thread>
+
+#include "engine/engine.h"
+
+namespace joblist {
+
+ProbedFile probeFile(const std::string &path) {
+    ConvertContextPtr ctx = convert_context_new();
+    ctx->probe_path = path.c_str();
+    ProbedFile result;
+    result.status = probe_media_file(ctx.get());
+    ctx->probe_path = "";
+    if (result.status < 0) return result;
+    result.durationUs = ctx->duration_us;
+    result.durationSeconds = ctx->duration_seconds;
+    result.audioStreamIndex = ctx->audio_stream_index;
+    result.sampleRate = ctx->audio_sample_rate;
+    result.channels = ctx->audio_channels;
+    if (ctx->audio_decoder != nullptr) result.decoderName = ctx->audio_decoder->name;
+    return result;
+}
+
+std::vector<ProbedFile> probeFiles(const std::vector<std::string> &paths) {
+    std::vector<ProbedFile> results(paths.size());
+    const int32_t count = static_cast<int32_t>(paths.size());
+    std::atomic<int32_t> next{0};
+    const auto work = [&] {
+        for (int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) results[i] = probeFile(paths[i]);
+    };
+    std::vector<std::jthread> threads;
+    for (int w = 1; w < effective_worker_count(0, count); ++w) threads.emplace_back(work);
+    work();
+    return results;
+}
+
+}  // namespace joblist

@@ -1,0 +1,31 @@
+// Probing the files of one intake, several at once: each probe runs on a
+// record of its own, so the results do not depend on how many run together.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace joblist {
+
+// What the probe of one file found.
+struct ProbedFile {
+    int status = -1;                  // 0 probed; negative: does not open as media
+    int64_t durationUs = 0;           // container duration (AV_TIME_BASE units)
+    int64_t durationSeconds = -1;     // negative when the container gives none
+    int32_t audioStreamIndex = -1;    // -1: no audio stream
+    int32_t sampleRate = 0;
+    int32_t channels = 0;
+    std::string decoderName;          // "" without a decoder
+
+    // A file that becomes a job: it opens as media and has a duration.
+    bool usable() const { return status >= 0 && durationSeconds >= 0; }
+};
+
+// Probes one file on a record of its own.
+ProbedFile probeFile(const std::string &path);
+
+// Probes every path, up to one per CPU at once; result i is that of path i.
+std::vector<ProbedFile> probeFiles(const std::vector<std::string> &paths);
+
+}  // namespace joblist
