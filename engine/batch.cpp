@@ -19,7 +19,7 @@ void finish_output(ConversionEntry &entry) {
     AVFormatContext *output = entry.output_context.get();
     const int trailer = av_write_trailer(output);
     if (!(output->oformat->flags & AVFMT_NOFILE) && (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)))
-        entry.failed = true;
+        entry.fail(FAILURE_WRITE);
 }
 
 // What the workers of one batch share besides the record.
@@ -123,7 +123,7 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
     entry.input_packet.reset(av_packet_alloc());
     entry.sample_counter = 0;
     if (entry.decoded_frame == nullptr || entry.input_packet == nullptr) {
-        entry.failed = true;
+        entry.fail(FAILURE_OUT_OF_MEMORY);
         finish_output(entry);
         return;
     }
@@ -149,7 +149,7 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
 
     // The end of the file is an end; any other read error leaves the output
     // incomplete, which must not be reported as converted.
-    if (!stopped && !input_cut && read < 0 && read != AVERROR_EOF) entry.failed = true;
+    if (!stopped && !input_cut && read < 0 && read != AVERROR_EOF) entry.fail(FAILURE_READ);
 
     // Decoder and resampler still hold audio at the end of the input.
     if (!input_cut && decode_packet(entry, nullptr) == QueueResult::EndInput) input_cut = true;
@@ -170,10 +170,14 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
             convert_entry(entry, run);
             release_entry(entry);
         }
-        if (entry.failed)
+        ctx->written_ms[i].store(static_cast<int64_t>(std::max(0.0, entry.position_seconds) * 1000),
+                                 std::memory_order_relaxed);
+        if (entry.failed) {
+            ctx->failure_reason[i].store(entry.failure, std::memory_order_relaxed);
             ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
-        else if (!run.stopping())
+        } else if (!run.stopping()) {
             ctx->file_status[i].store(FILE_STATUS_DONE, std::memory_order_relaxed);
+        }
     }
     run.finish(i);
 }
@@ -192,7 +196,11 @@ void convert_batch(AVConvert *ctx) {
         ctx->current_index.store(count, std::memory_order_release);
         return;
     }
-    for (int32_t i = 0; i < count; ++i) ctx->file_status[i].store(FILE_STATUS_PENDING, std::memory_order_relaxed);
+    for (int32_t i = 0; i < count; ++i) {
+        ctx->file_status[i].store(FILE_STATUS_PENDING, std::memory_order_relaxed);
+        ctx->failure_reason[i].store(FAILURE_NONE, std::memory_order_relaxed);
+        ctx->written_ms[i].store(0, std::memory_order_relaxed);
+    }
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->files_finished.store(0, std::memory_order_relaxed);
     ctx->overall_percent.store(0, std::memory_order_relaxed);

@@ -15,12 +15,33 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
     ctx->audio_sample_rate = settings.sample_rate;
     ctx->audio_channels = settings.channels;
     ctx->worker_count = settings.worker_count;
+    ctx->tag_mode = settings.tag_mode;
+    ctx->id3_version = settings.id3_version;
+    ctx->rate_control = settings.rate_control;
+    ctx->vbr_quality = settings.vbr_quality;
     ctx->stop_requested.store(false, std::memory_order_relaxed);
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->files_finished.store(0, std::memory_order_relaxed);
     ctx->overall_percent.store(0, std::memory_order_relaxed);
     ctx->current_index.store(-1, std::memory_order_release);
     return true;
+}
+
+const char *failure_reason_text(uint8_t reason) {
+    switch (reason) {
+    case FAILURE_NONE: return "";
+    case FAILURE_OPEN_INPUT: return "cannot open the input";
+    case FAILURE_NO_AUDIO: return "no audio stream";
+    case FAILURE_NO_DECODER: return "no decoder for its audio";
+    case FAILURE_ENCODER_SETTINGS: return "the encoder refused the settings";
+    case FAILURE_CREATE_OUTPUT: return "cannot create the output file";
+    case FAILURE_WRITE: return "write error or disk full";
+    case FAILURE_READ: return "read error in the middle of the file";
+    case FAILURE_NO_AUDIO_DECODED: return "no audio decoded";
+    case FAILURE_IMPLAUSIBLE_FORMAT: return "implausible audio format";
+    case FAILURE_OUT_OF_MEMORY: return "out of memory";
+    }
+    return "failed";
 }
 
 int available_cpu_count() {

@@ -77,6 +77,7 @@ struct ConversionEntry {
     double position_seconds = 0;  // pts (s) of the last packet written
     int64_t duration_us = 0;      // container duration (AV_TIME_BASE units)
     bool failed = false;          // a step failed; never cleared
+    uint8_t failure = FAILURE_NONE;  // why: the first failure's reason
 
     ConversionEntry() = default;
     // Entry `index` of the batch described in the record.
@@ -84,6 +85,12 @@ struct ConversionEntry {
     ~ConversionEntry();
     ConversionEntry(const ConversionEntry &) = delete;
     ConversionEntry &operator=(const ConversionEntry &) = delete;
+
+    // Marks the entry failed; the first reason given is the one kept.
+    void fail(FailureReason reason) {
+        if (!failed) failure = reason;
+        failed = true;
+    }
 
     bool stopping() const { return stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed); }
 };

@@ -28,6 +28,24 @@ enum FileStatus : uint8_t {
     FILE_STATUS_PENDING = 255,
 };
 
+// Why an entry failed; FAILURE_NONE for one that did not.
+enum FailureReason : uint8_t {
+    FAILURE_NONE = 0,
+    FAILURE_OPEN_INPUT = 1,         // the input does not open as media
+    FAILURE_NO_AUDIO = 2,           // the input has no audio stream
+    FAILURE_NO_DECODER = 3,         // no decoder for its audio, or it does not open
+    FAILURE_ENCODER_SETTINGS = 4,   // the encoder refused the output settings
+    FAILURE_CREATE_OUTPUT = 5,      // the output file cannot be created
+    FAILURE_WRITE = 6,              // a write error or a full disk
+    FAILURE_READ = 7,               // a read error in the middle of the input
+    FAILURE_NO_AUDIO_DECODED = 8,   // not one audio frame came out of the input
+    FAILURE_IMPLAUSIBLE_FORMAT = 9, // a sample rate or channel count no real audio has
+    FAILURE_OUT_OF_MEMORY = 10,
+};
+
+// The reason in words (English), for logs and the command line.
+const char *failure_reason_text(uint8_t reason);
+
 // Capacity of a batch (the size of the per-entry tables below).
 inline constexpr int MAX_BATCH_FILES = 9999;
 
@@ -79,6 +97,17 @@ struct AVConvert {
     // flight its own percentage, one not started 0).
     std::atomic<int32_t> files_finished;
     std::atomic<int32_t> overall_percent;
+    // Output options, set once per batch like the other output parameters;
+    // 0 everywhere is the plain output (title, artist and album; ID3v2.4;
+    // constant bit rate audio_bit_rate).
+    int32_t tag_mode;      // 0: title, artist, album; 1: every tag and the cover
+    int32_t id3_version;   // 0 or 4: ID3v2.4; 3: ID3v2.3
+    int32_t rate_control;  // 0: constant bit rate; 1: variable quality vbr_quality
+    int32_t vbr_quality;   // 0 (best) .. 9, LAME's V scale
+    // Entry i's outcome beyond its status, final with it: why it failed, and
+    // the milliseconds of audio written to its output.
+    std::atomic<uint8_t> failure_reason[MAX_BATCH_FILES];
+    std::atomic<int64_t> written_ms[MAX_BATCH_FILES];
 };
 
 // Frees a record made by convert_context_new, with its path copies.
@@ -117,6 +146,10 @@ struct BatchSettings {
     int32_t sample_rate = 44100;
     int32_t channels = 2;
     int32_t worker_count = 0;  // see AVConvert::worker_count
+    int32_t tag_mode = 0;      // see AVConvert::tag_mode and the fields after it
+    int32_t id3_version = 0;
+    int32_t rate_control = 0;
+    int32_t vbr_quality = 0;
 };
 
 // Writes the batch description before convert_batch: every entry's paths,

@@ -30,8 +30,8 @@ const OutputCodec *find_output_codec(int32_t codec_id) {
     return nullptr;
 }
 
-bool fail_entry(ConversionEntry &entry) {
-    entry.failed = true;
+bool fail_entry(ConversionEntry &entry, FailureReason reason) {
+    entry.fail(reason);
     release_entry(entry);
     return false;
 }
@@ -57,14 +57,15 @@ bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encode
            decoder->sample_fmt != encoder->sample_fmt;
 }
 
-bool open_input(ConversionEntry &entry) {
+// FAILURE_NONE once the input and its decoder are open.
+FailureReason open_input(ConversionEntry &entry) {
     AVFormatContext *opened = avformat_alloc_context();
-    if (opened == nullptr) return false;
+    if (opened == nullptr) return FAILURE_OUT_OF_MEMORY;
     // avformat_open_input frees the context on failure.
-    if (avformat_open_input(&opened, entry.input_path, nullptr, nullptr) != 0) return false;
+    if (avformat_open_input(&opened, entry.input_path, nullptr, nullptr) != 0) return FAILURE_OPEN_INPUT;
     entry.input_context.reset(opened);
     AVFormatContext *input = opened;
-    if (avformat_find_stream_info(input, nullptr) < 0) return false;
+    if (avformat_find_stream_info(input, nullptr) < 0) return FAILURE_OPEN_INPUT;
 
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
@@ -73,20 +74,21 @@ bool open_input(ConversionEntry &entry) {
     if (entry.audio_stream_index >= 0) {
         const AVStream *stream = input->streams[entry.audio_stream_index];
         entry.audio_decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-        if (entry.audio_decoder == nullptr) return false;
+        if (entry.audio_decoder == nullptr) return FAILURE_NO_DECODER;
         entry.audio_decoder_context.reset(avcodec_alloc_context3(entry.audio_decoder));
         AVCodecContext *decoder = entry.audio_decoder_context.get();
-        if (decoder == nullptr || avcodec_parameters_to_context(decoder, stream->codecpar) < 0) return false;
+        if (decoder == nullptr || avcodec_parameters_to_context(decoder, stream->codecpar) < 0)
+            return FAILURE_OUT_OF_MEMORY;
         decoder->pkt_timebase = stream->time_base;
         // The end-of-input drain collects the frames decoder threads still hold.
         decoder->thread_count = entry.decoder_threads;
         entry.tag_title = tag_value(input->metadata, "title");
         entry.tag_artist = tag_value(input->metadata, "artist");
         entry.tag_album = tag_value(input->metadata, "album");
-        if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return false;
+        if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
     }
     entry.duration_us = input->duration;
-    return true;
+    return FAILURE_NONE;
 }
 
 bool open_encoder(ConversionEntry &entry) {
@@ -130,7 +132,8 @@ bool open_encoder(ConversionEntry &entry) {
     return true;
 }
 
-bool open_resampler_and_queues(ConversionEntry &entry) {
+// FAILURE_NONE once the resampler (if one is needed) and the queues exist.
+FailureReason open_resampler_and_queues(ConversionEntry &entry) {
     AVCodecContext *decoder = entry.audio_decoder_context.get();
     AVCodecContext *encoder = entry.encoder_context.get();
     entry.input_sample_rate = decoder->sample_rate;
@@ -145,16 +148,16 @@ bool open_resampler_and_queues(ConversionEntry &entry) {
                                             encoder->sample_rate, &decoder->ch_layout, decoder->sample_fmt,
                                             decoder->sample_rate, 0, nullptr);
         entry.resampler.reset(resampler);
-        if (set < 0 || swr_init(resampler) < 0) return false;
+        if (set < 0 || swr_init(resampler) < 0) return FAILURE_IMPLAUSIBLE_FORMAT;
     }
 
     const int queues = av_sample_fmt_is_planar(encoder->sample_fmt) ? encoder->ch_layout.nb_channels : 1;
-    if (queues < 1 || queues > 2) return false;
+    if (queues < 1 || queues > 2) return FAILURE_ENCODER_SETTINGS;
     for (int c = 0; c < queues; ++c) {
         entry.sample_fifos[c].reset(av_fifo_alloc2(131072, 1, 0));
-        if (entry.sample_fifos[c] == nullptr) return false;
+        if (entry.sample_fifos[c] == nullptr) return FAILURE_OUT_OF_MEMORY;
     }
-    return true;
+    return FAILURE_NONE;
 }
 
 }  // namespace
@@ -177,37 +180,38 @@ ConversionEntry::~ConversionEntry() { release_entry(*this); }
 bool prepare_entry(ConversionEntry &entry) {
     entry.audio_stream_index = -1;
     entry.tag_title = entry.tag_artist = entry.tag_album = nullptr;
-    if (entry.input_path == nullptr || entry.output_path == nullptr) return fail_entry(entry);
+    if (entry.input_path == nullptr || entry.output_path == nullptr) return fail_entry(entry, FAILURE_OPEN_INPUT);
 
-    if (!open_input(entry)) return fail_entry(entry);
+    if (const FailureReason opened = open_input(entry); opened != FAILURE_NONE) return fail_entry(entry, opened);
 
     const char *output_path = entry.output_path;
     entry.output_format = av_guess_format(nullptr, output_path, nullptr);
-    if (entry.output_format == nullptr) return fail_entry(entry);
+    if (entry.output_format == nullptr) return fail_entry(entry, FAILURE_CREATE_OUTPUT);  // no muxer for the name
     entry.output_context.reset(avformat_alloc_context());
     AVFormatContext *output = entry.output_context.get();
-    if (output == nullptr) return fail_entry(entry);
+    if (output == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     output->oformat = entry.output_format;
     output->url = av_strdup(output_path);
-    if (output->url == nullptr) return fail_entry(entry);
+    if (output->url == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
 
     if (entry.audio_stream_index >= 0) {
         entry.output_stream = avformat_new_stream(output, nullptr);
-        if (entry.output_stream == nullptr) return fail_entry(entry);
+        if (entry.output_stream == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
         AVDictionary **metadata = &output->metadata;
         if (entry.tag_title != nullptr) av_dict_set(metadata, "title", entry.tag_title, 0);
         if (entry.tag_artist != nullptr) av_dict_set(metadata, "artist", entry.tag_artist, 0);
         if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
-        if (!open_encoder(entry)) return fail_entry(entry);
+        if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
     }
 
     if (!(entry.output_format->flags & AVFMT_NOFILE) && avio_open(&output->pb, output_path, AVIO_FLAG_WRITE) < 0)
-        return fail_entry(entry);
+        return fail_entry(entry, FAILURE_CREATE_OUTPUT);
     // An input without audio leaves the file created above empty on disk.
-    if (output->nb_streams == 0) return fail_entry(entry);
-    if (avformat_write_header(output, nullptr) < 0) return fail_entry(entry);
+    if (output->nb_streams == 0) return fail_entry(entry, FAILURE_NO_AUDIO);
+    if (avformat_write_header(output, nullptr) < 0) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
 
-    if (!open_resampler_and_queues(entry)) return fail_entry(entry);
+    if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
+        return fail_entry(entry, opened);
     return true;
 }
 

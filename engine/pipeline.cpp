@@ -13,7 +13,6 @@ extern "C" {
 
 namespace {
 
-void mark_failed(ConversionEntry &entry) { entry.failed = true; }
 
 bool is_planar(const ConversionEntry &entry) {
     return av_sample_fmt_is_planar(entry.encoder_context->sample_fmt) != 0;
@@ -162,14 +161,14 @@ QueueResult queue_decoded_frame(ConversionEntry &entry, const AVFrame *frame) {
     const int64_t out_rate = entry.encoder_context->sample_rate;
     if (entry.resample_planes == nullptr &&
         !ensure_resample_capacity(entry, av_rescale_rnd(frame->nb_samples, out_rate, entry.input_sample_rate, AV_ROUND_UP))) {
-        mark_failed(entry);
+        entry.fail(FAILURE_OUT_OF_MEMORY);
         return QueueResult::EndInput;
     }
     // The most the resampler can emit now, including what it still holds back.
     const int64_t needed = av_rescale_rnd(swr_get_delay(entry.resampler.get(), entry.input_sample_rate) + frame->nb_samples,
                                           out_rate, entry.input_sample_rate, AV_ROUND_UP);
     if (!ensure_resample_capacity(entry, needed)) {
-        mark_failed(entry);
+        entry.fail(FAILURE_OUT_OF_MEMORY);
         return QueueResult::EndInput;
     }
     int converted = swr_convert(entry.resampler.get(), entry.resample_planes.get(), static_cast<int>(needed),
@@ -190,7 +189,7 @@ QueueResult drain_resampler(ConversionEntry &entry) {
 
 void encode_ready_frames(ConversionEntry &entry) {
     if (!ensure_encode_buffer(entry)) {
-        mark_failed(entry);
+        entry.fail(FAILURE_OUT_OF_MEMORY);
         return;
     }
     const size_t unit = frame_unit(entry);
@@ -206,7 +205,7 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame) {
     if (entry.output_packet == nullptr) entry.output_packet.reset(av_packet_alloc());
     AVPacket *output_packet = entry.output_packet.get();
     if (output_packet == nullptr) {
-        mark_failed(entry);
+        entry.fail(FAILURE_OUT_OF_MEMORY);
         return WriteResult::Failed;
     }
 
@@ -215,7 +214,7 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame) {
             entry.encoder_frame.reset(av_frame_alloc());
             AVFrame *made = entry.encoder_frame.get();
             if (made == nullptr || av_channel_layout_copy(&made->ch_layout, &encoder->ch_layout) < 0) {
-                mark_failed(entry);
+                entry.fail(FAILURE_OUT_OF_MEMORY);
                 return WriteResult::Failed;
             }
             made->format = encoder->sample_fmt;
@@ -243,7 +242,7 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame) {
         if (output_packet->pts != AV_NOPTS_VALUE)
             entry.position_seconds = static_cast<double>(output_packet->pts) * stream_time_base.num / stream_time_base.den;
         if (av_interleaved_write_frame(entry.output_context.get(), output_packet) < 0) {
-            mark_failed(entry);
+            entry.fail(FAILURE_WRITE);
             result = WriteResult::Failed;
         } else if (result == WriteResult::NoPacket) {
             result = WriteResult::Written;
@@ -256,7 +255,7 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame) {
 void flush_sample_queue(ConversionEntry &entry) {
     if (entry.sample_fifos[0] == nullptr || queued_bytes(entry) == 0) return;
     if (!ensure_encode_buffer(entry)) {
-        mark_failed(entry);
+        entry.fail(FAILURE_OUT_OF_MEMORY);
         return;
     }
     while (av_fifo_can_read(entry.sample_fifos[0].get()) > 0) {

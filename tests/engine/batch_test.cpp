@@ -144,6 +144,7 @@ struct FailureCase {
     const char *name;
     std::function<std::pair<fs::path, fs::path>()> entry;
     OutputAfter output;
+    uint8_t reason;
     int status = FILE_STATUS_FAILED;
 };
 
@@ -152,13 +153,16 @@ struct FailureCase {
 // removed by the engine.
 TEST_F(BatchTest, FailingMiddleEntryDoesNotStopTheBatch) {
     const FailureCase cases[] = {
-        {"missing input", [] { return std::pair{in("missing.flac"), out("missing.mp3")}; }, OutputAfter::Absent},
-        {"random bytes", [] { return std::pair{in("noise.xyzq"), out("noise.mp3")}; }, OutputAfter::Absent},
-        {"no audio stream", [] { return std::pair{in("silent.mkv"), out("silent.mp3")}; }, OutputAfter::Empty},
+        {"missing input", [] { return std::pair{in("missing.flac"), out("missing.mp3")}; }, OutputAfter::Absent,
+         FAILURE_OPEN_INPUT},
+        {"random bytes", [] { return std::pair{in("noise.xyzq"), out("noise.mp3")}; }, OutputAfter::Absent,
+         FAILURE_OPEN_INPUT},
+        {"no audio stream", [] { return std::pair{in("silent.mkv"), out("silent.mp3")}; }, OutputAfter::Empty,
+         FAILURE_NO_AUDIO},
         {"no muxer for the extension", [] { return std::pair{in("short.flac"), out("short.nomuxer")}; },
-         OutputAfter::Absent},
+         OutputAfter::Absent, FAILURE_CREATE_OUTPUT},
         {"output folder missing", [] { return std::pair{in("short.flac"), *dir_ / "no_such_dir" / "x.mp3"}; },
-         OutputAfter::Absent},
+         OutputAfter::Absent, FAILURE_CREATE_OUTPUT},
         {"output device full",
          [] {
              const fs::path full = out("full.mp3");
@@ -167,12 +171,12 @@ TEST_F(BatchTest, FailingMiddleEntryDoesNotStopTheBatch) {
              fs::create_symlink("/dev/full", full);
              return std::pair{in("short.flac"), full};
          },
-         OutputAfter::Present},
+         OutputAfter::Present, FAILURE_WRITE},
         // the FLAC muxer refuses an MP3 stream in avformat_write_header
         {"header cannot be written", [] { return std::pair{in("short.flac"), out("header.flac")}; },
-         OutputAfter::Empty},
+         OutputAfter::Empty, FAILURE_CREATE_OUTPUT},
         {"no packet at all", [] { return std::pair{in("header_only.wav"), out("header_only.mp3")}; },
-         OutputAfter::NoAudio, FILE_STATUS_DONE},
+         OutputAfter::NoAudio, FAILURE_NONE, FILE_STATUS_DONE},
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +184,8 @@ TEST_F(BatchTest, FailingMiddleEntryDoesNotStopTheBatch) {
         AVConvert *ctx = prepareBatch({{in("short.flac"), out("first.mp3")}, failing, {in("short.flac"), out("third.mp3")}});
         convert_batch(ctx);
         EXPECT_EQ(statuses(ctx), (std::vector<int>{FILE_STATUS_DONE, c.status, FILE_STATUS_DONE}));
+        EXPECT_EQ(ctx->failure_reason[1].load(), c.reason) << failure_reason_text(ctx->failure_reason[1].load());
+        EXPECT_EQ(ctx->failure_reason[0].load(), FAILURE_NONE);
         EXPECT_EQ(ctx->current_index.load(), 3);
         EXPECT_EQ(ctx->input_context, nullptr);
         EXPECT_EQ(ctx->output_context, nullptr);
@@ -277,6 +283,7 @@ TEST_F(BatchTest, ReadErrorFailsTheEntryButEarlyEndDoesNot) {
     AVConvert *ctx = prepareBatch({{in("damaged.wv"), out("damaged.mp3")}, {in("truncated.flac"), out("truncated.mp3")}});
     convert_batch(ctx);
     EXPECT_EQ(statuses(ctx), (std::vector<int>{FILE_STATUS_FAILED, FILE_STATUS_DONE}));
+    EXPECT_EQ(ctx->failure_reason[0].load(), FAILURE_READ);
 
     const fixtures::MediaInfo damagedOut = fixtures::readMedia(out("damaged.mp3"));
     expectMp3(damagedOut, 320000);
