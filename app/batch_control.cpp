@@ -10,6 +10,7 @@
 
 #include "app/format.h"
 #include "app/main_window_controller.h"
+#include "app/text_keys.h"
 #include "engine/engine.h"
 #include "joblist/path_text.h"
 
@@ -119,9 +120,9 @@ void MainWindowController::refreshProgree() {
     const int32_t percent = ctx->progress_percent.load(std::memory_order_relaxed);
     if (percent >= 0 && index < count && current != nullptr) {
         const std::string name = joblist::lastPathComponent(current->inputFile);
-        outlets.mLabelCurName->setStringValue(format("File: %s", name.c_str()));
+        outlets.mLabelCurName->setStringValue(fillPlaceholder(localizedText(text::kProgressFile), name));
         outlets.mLabelMethod->setStringValue(
-            format("Method: %s - mp3", joblist::pathExtension(name).c_str()));
+            fillPlaceholder(localizedText(text::kProgressMethod), joblist::pathExtension(name)));
     }
     outlets.mLabelRemaining->setStringValue(format("%d", count - index - 1));
     if (percent >= 0 && percent <= 100) {

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 namespace app {
 
@@ -18,6 +19,24 @@ std::string format(const char *fmt, ...) {
         std::vsnprintf(text.data(), text.size() + 1, fmt, args);
     }
     va_end(args);
+    return text;
+}
+
+}  // namespace app
+
+namespace app {
+
+std::string fillPlaceholder(const std::string &pattern, const std::string &value) {
+    static constexpr std::string_view kPlaceholder = "%@";
+    std::string text;
+    std::size_t from = 0;
+    for (std::size_t at = pattern.find(kPlaceholder); at != std::string::npos;
+         at = pattern.find(kPlaceholder, from)) {
+        text.append(pattern, from, at - from);
+        text += value;
+        from = at + kPlaceholder.size();
+    }
+    text.append(pattern, from);
     return text;
 }
 

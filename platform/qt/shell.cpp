@@ -8,9 +8,14 @@
 namespace platform::qt {
 
 Shell::Shell(const ShellOptions &options)
-    : strings_(), panels_(strings_.text("panel.choose_files"), strings_.text("panel.choose_folder")) {
+    : translations_(options.locale),
+      strings_(options.locale),
+      //% "Choose Files"
+      panels_(qtTrId("panel.choose_files"),
+              //% "Choose Output Folder"
+              qtTrId("panel.choose_folder")) {
     SystemLog &log = options.log != nullptr ? *options.log : syslog_;
-    layout_ = std::make_unique<MainWindowLayout>(strings_, log);
+    layout_ = std::make_unique<MainWindowLayout>(log);
     panels_.setFallbackParent(layout_->widgets().window);
 
     Services services;
