@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
+#include <map>
+#include <string>
 
 #include "app/text_keys.h"
 #include "platform/qt/qt_drop_area.h"
@@ -44,7 +46,7 @@ TEST(Translations, TheLocaleChoosesTheLanguageAndEnglishServesTheRest) {
         EXPECT_EQ(strings.localizedString(app::text::kNoOutputFolder), c.noFolderText);
         EXPECT_EQ(strings.localizedString("no such key"), "no such key");
     }
-    // Without translations the IDs show, which a user would notice.
+    // With no translation installed, the ID itself comes back.
     EXPECT_EQ(QtLocalization(kEnglish).localizedString(app::text::kNoOutputFolder), app::text::kNoOutputFolder);
     EXPECT_EQ(QtLocalization(kGerman).uppercaseWithCurrentLocale("pcm_s16le"), "PCM_S16LE");
 }
