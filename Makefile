@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps run build test test-plain test-asan test-tsan bench clean
+.PHONY: deps run build test test-plain test-asan test-tsan bench package clean
 
 deps:
 	./scripts/install-deps
@@ -30,6 +30,10 @@ test-tsan: deps
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DMP3MILL_SANITIZE=thread -DMP3MILL_BUILD_BENCH=OFF -DMP3MILL_BUILD_GUI=ON
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threading
+
+# The Debian package, build/mp3mill_<version>_<arch>.deb.
+package: build
+	$(CMAKE) --build build --target package
 
 bench: build
 	./build/bench/mp3mill_bench

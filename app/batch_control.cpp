@@ -10,6 +10,7 @@
 
 #include "app/format.h"
 #include "app/main_window_controller.h"
+#include "app/text_keys.h"
 #include "engine/engine.h"
 #include "joblist/batch_progress.h"
 #include "joblist/path_text.h"
@@ -121,9 +122,9 @@ void MainWindowController::refreshProgree() {
     const int32_t percent = ctx->progress_percent.load(std::memory_order_relaxed);
     if (percent >= 0 && index < count && current != nullptr) {
         const std::string name = joblist::lastPathComponent(current->inputFile);
-        outlets.mLabelCurName->setStringValue(format("File: %s", name.c_str()));
+        outlets.mLabelCurName->setStringValue(fillPlaceholder(localizedText(text::kProgressFile), name));
         outlets.mLabelMethod->setStringValue(
-            format("Method: %s - mp3", joblist::pathExtension(name).c_str()));
+            fillPlaceholder(localizedText(text::kProgressMethod), joblist::pathExtension(name)));
     }
     outlets.mLabelRemaining->setStringValue(format("%d", count - index - 1));
     if (percent >= 0 && percent <= 100) {
@@ -142,12 +143,12 @@ void MainWindowController::showOverallProgress(AVConvert *ctx, int32_t count) {
     if (outlets.mLabelOverall == nullptr) return;
     const int32_t finished = ctx->files_finished.load(std::memory_order_relaxed);
     const int32_t percent = ctx->overall_percent.load(std::memory_order_relaxed);
-    std::string line = joblist::fillPlaceholders(services_.localization->localizedString("third.overall"),
+    std::string line = fillPlaceholders(services_.localization->localizedString(text::kProgressOverall),
                                                  {std::to_string(finished), std::to_string(count),
                                                   std::to_string(percent)});
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStarted_).count();
     if (const std::optional<int64_t> left = joblist::estimateSecondsLeft(percent, elapsed); left && percent < 100)
-        line += " · " + joblist::fillPlaceholders(services_.localization->localizedString("third.time_left"),
+        line += " · " + fillPlaceholders(services_.localization->localizedString(text::kProgressTimeLeft),
                                                   {joblist::clockText(*left)});
     outlets.mLabelOverall->setStringValue(line);
 }

@@ -152,6 +152,9 @@ private:
     friend struct MainWindowControllerTestPeer;  // lets tests build large job lists without probing
 
     void log(const std::string &line);
+    // The localized text for a key of app/text_keys.h.
+    std::string localizedText(const std::string &key) const;
+    // A modal alert with the localized text for key and an OK button.
     void alert(const std::string &key);
     // Window frame: same origin, the view's width and its height plus the title bar.
     void setWindowFrameFromView(const platform::Size &viewSize);

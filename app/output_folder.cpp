@@ -1,13 +1,9 @@
 // The output folder, the naming pass and the video-quality warning drawer.
 #include "app/format.h"
 #include "app/main_window_controller.h"
+#include "app/text_keys.h"
 
 namespace app {
-
-namespace {
-constexpr const char *kVideoWarning =
-    "The quality of an exported MP3 from a Video file, may be not the same as the one selected";
-}
 
 void MainWindowController::action_change_all() { selectOutputDir(); }
 
@@ -48,7 +44,7 @@ void MainWindowController::openDrawer() {
         label.editable = false;
         label.drawsBackground = false;
         label.redText = true;
-        label.text = kVideoWarning;
+        label.text = localizedText(text::kVideoWarning);
         bottomDrawer_->addLabel(label);
     }
     bottomDrawer_->openOnEdge(platform::RectEdge::MinY);

@@ -18,8 +18,12 @@ void MainWindowController::log(const std::string &line) {
     if (services_.log != nullptr) services_.log->log(line);
 }
 
+std::string MainWindowController::localizedText(const std::string &key) const {
+    return services_.localization->localizedString(key);
+}
+
 void MainWindowController::alert(const std::string &key) {
-    services_.panels->runAlertPanel("", services_.localization->localizedString(key), "OK", "");
+    services_.panels->runAlertPanel("", localizedText(key), "OK", "");
 }
 
 void MainWindowController::awakeFromNib() {

@@ -1,7 +1,6 @@
 #include "joblist/batch_progress.h"
 
 #include <cmath>
-#include <vector>
 
 namespace joblist {
 
@@ -17,23 +16,6 @@ std::string clockText(int64_t seconds) {
     const auto two = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
     if (h > 0) return std::to_string(h) + ":" + two(m) + ":" + two(s);
     return std::to_string(m) + ":" + two(s);
-}
-
-std::string fillPlaceholders(std::string text, std::initializer_list<std::string> values) {
-    const std::vector<std::string> args(values);
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-            const size_t n = static_cast<size_t>(text[i + 1] - '1');
-            if (n < args.size()) {
-                out += args[n];
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
 }
 
 }  // namespace joblist

@@ -16,7 +16,4 @@ std::optional<int64_t> estimateSecondsLeft(int percent, double elapsedSeconds);
 // "0:12", "3:05", "1:02:03": minutes and seconds, hours when there are any.
 std::string clockText(int64_t seconds);
 
-// Replaces %1, %2 ... in a (translated) text with the given values.
-std::string fillPlaceholders(std::string text, std::initializer_list<std::string> values);
-
 }  // namespace joblist

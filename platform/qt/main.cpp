@@ -7,7 +7,7 @@
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mp3mill"));
-    QApplication::setDesktopFileName(QStringLiteral("mp3mill"));
+    QApplication::setDesktopFileName(QStringLiteral("org.mp3mill.mp3mill"));
     QApplication::setWindowIcon(platform::qt::applicationIcon());
 
     int status = 0;

@@ -12,7 +12,6 @@
 
 #include "platform/qt/app_images.h"
 #include "platform/qt/qt_drop_area.h"
-#include "platform/qt/qt_localization.h"
 
 namespace platform::qt {
 
@@ -44,12 +43,13 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent) {
 
 }  // namespace
 
-MainWindowLayout::MainWindowLayout(QtLocalization &strings, SystemLog &log) : strings_(strings) {
+MainWindowLayout::MainWindowLayout(SystemLog &log) {
     initResources();
     mainWindow_ = std::make_unique<QMainWindow>();
     w_.window = mainWindow_.get();
     w_.window->setObjectName(QStringLiteral("mainWindow"));
-    w_.window->setWindowTitle(strings_.text("window.title"));
+    //% "mp3mill"
+    w_.window->setWindowTitle(qtTrId("window.title"));
     w_.window->setWindowIcon(applicationIcon());
 
     // The content view is the container of the state views; it has no Qt
@@ -84,9 +84,12 @@ MainWindowLayout::MainWindowLayout(QtLocalization &strings, SystemLog &log) : st
     dropAreaView_ = std::make_unique<QtView>(w_.dropArea, Start::AttachedToParent);
     table_ = std::make_unique<QtTableView>(
         w_.table, std::vector<TableColumn>{{app::kColumnImage, QString(), 30},
-                                           {app::kColumnFile, strings_.text("column.file"), 210},
-                                           {app::kColumnDuration, strings_.text("column.duration"), 100},
-                                           {app::kColumnPath, strings_.text("column.output"), 200}});
+                                           //% "File"
+                                           {app::kColumnFile, qtTrId("column.file"), 210},
+                                           //% "Duration"
+                                           {app::kColumnDuration, qtTrId("column.duration"), 100},
+                                           //% "Output Folder"
+                                           {app::kColumnPath, qtTrId("column.output"), 200}});
     w_.table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     trashFile_ = std::make_unique<QtCheckBox>(w_.trashFile);
     indicator_ = std::make_unique<QtProgressIndicator>(w_.indicator);
@@ -105,7 +108,8 @@ MainWindowLayout::MainWindowLayout(QtLocalization &strings, SystemLog &log) : st
 MainWindowLayout::~MainWindowLayout() { disconnect(); }
 
 QPushButton *MainWindowLayout::helpButton(int state, QWidget *view) {
-    QPushButton *b = button(strings_.text("common.help"), "helpButton", view);
+    //% "Help"
+    QPushButton *b = button(qtTrId("common.help"), "helpButton", view);
     w_.helpButtons[state] = b;
     return b;
 }
@@ -117,20 +121,22 @@ QWidget *MainWindowLayout::buildFirstView() {
     column->setContentsMargins(20, 20, 20, 16);
     column->setSpacing(14);
 
-    w_.dropArea = new DropAreaWidget(strings_.text("first.drop_hint"), view);
+    //% "Drop audio or video files here"
+    w_.dropArea = new DropAreaWidget(qtTrId("first.drop_hint"), view);
     column->addWidget(w_.dropArea, 1);
 
     auto *row = new QHBoxLayout;
     row->addWidget(helpButton(0, view));
     row->addStretch(1);
-    w_.addFilesButton = button(strings_.text("first.add_files"), "addFilesButton", view);
+    //% "Add Files…"
+    w_.addFilesButton = button(qtTrId("first.add_files"), "addFilesButton", view);
     row->addWidget(w_.addFilesButton);
     column->addLayout(row);
     return view;
 }
 
 QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel *&rate, QPushButton *&switchButton,
-                                            const char *lowKey, const char *switchKey) {
+                                            const QString &lowText, const QString &switchText) {
     auto *view = new QWidget(w_.curQualityView);
     auto *row = new QHBoxLayout(view);
     row->setContentsMargins(0, 0, 0, 0);
@@ -140,7 +146,8 @@ QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel 
     // lowest and highest rate in the middle, the switch on the right.
     auto *heading = new QVBoxLayout;
     heading->setSpacing(2);
-    auto *title = new QLabel(strings_.text("quality.title"), view);
+    //% "MP3 quality"
+    auto *title = new QLabel(qtTrId("quality.title"), view);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -159,8 +166,9 @@ QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel 
     QFont small = title->font();
     small.setBold(false);
     small.setPointSizeF(small.pointSizeF() * 0.85);
-    auto *low = new QLabel(strings_.text(lowKey), view);
-    auto *high = new QLabel(strings_.text("quality.high"), view);
+    auto *low = new QLabel(lowText, view);
+    //% "320 kbit/s"
+    auto *high = new QLabel(qtTrId("quality.high"), view);
     for (QLabel *label : {low, high}) label->setFont(small);
     marks->addWidget(low);
     marks->addStretch(1);
@@ -168,7 +176,7 @@ QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel 
     scale->addLayout(marks);
     row->addLayout(scale, 1);
 
-    switchButton = button(strings_.text(switchKey), stops == 4 ? "moreQualityButton" : "fewerQualityButton", view);
+    switchButton = button(switchText, stops == 4 ? "moreQualityButton" : "fewerQualityButton", view);
     row->addWidget(switchButton);
     return view;
 }
@@ -185,9 +193,12 @@ QWidget *MainWindowLayout::buildSecondView() {
     column->addWidget(w_.table, 1);
 
     auto *listRow = new QHBoxLayout;
-    w_.addMoreButton = button(strings_.text("second.add"), "addMoreButton", view);
-    w_.deleteButton = button(strings_.text("second.delete"), "deleteButton", view);
-    w_.folderButton = button(strings_.text("second.folder"), "folderButton", view);
+    //% "Add…"
+    w_.addMoreButton = button(qtTrId("second.add"), "addMoreButton", view);
+    //% "Delete"
+    w_.deleteButton = button(qtTrId("second.delete"), "deleteButton", view);
+    //% "Output Folder…"
+    w_.folderButton = button(qtTrId("second.folder"), "folderButton", view);
     listRow->addWidget(w_.addMoreButton);
     listRow->addWidget(w_.deleteButton);
     listRow->addStretch(1);
@@ -200,24 +211,34 @@ QWidget *MainWindowLayout::buildSecondView() {
     w_.curQualityView = new QWidget(view);
     w_.curQualityView->setObjectName(QStringLiteral("curQualityView"));
     w_.curQualityView->setFixedSize(kQualityWidth, kQualityHeight);
-    w_.firstQualityView = buildQualityView(4, w_.slider1, w_.rate1, w_.moreQualityButton, "quality.low1", "quality.more");
-    w_.secondQualityView =
-        buildQualityView(9, w_.slider2, w_.rate2, w_.fewerQualityButton, "quality.low2", "quality.fewer");
+    w_.firstQualityView = buildQualityView(4, w_.slider1, w_.rate1, w_.moreQualityButton,
+                                           //% "160 kbit/s"
+                                           qtTrId("quality.low1"),
+                                           //% "More Choices"
+                                           qtTrId("quality.more"));
+    w_.secondQualityView = buildQualityView(9, w_.slider2, w_.rate2, w_.fewerQualityButton,
+                                            //% "32 kbit/s"
+                                            qtTrId("quality.low2"),
+                                            //% "Fewer Choices"
+                                            qtTrId("quality.fewer"));
     w_.firstQualityView->setObjectName(QStringLiteral("firstQualityView"));
     w_.secondQualityView->setObjectName(QStringLiteral("secondQualityView"));
     optionsRow->addWidget(w_.curQualityView);
     optionsRow->addStretch(1);
-    w_.trashFile = new QCheckBox(strings_.text("second.trash"), view);
+    //% "Delete the source files after converting"
+    w_.trashFile = new QCheckBox(qtTrId("second.trash"), view);
     w_.trashFile->setObjectName(QStringLiteral("trashFile"));
     optionsRow->addWidget(w_.trashFile);
     column->addLayout(optionsRow);
 
     auto *commandRow = new QHBoxLayout;
     commandRow->addWidget(helpButton(1, view));
-    w_.resetButton = button(strings_.text("second.reset"), "resetButton", view);
+    //% "Start Over"
+    w_.resetButton = button(qtTrId("second.reset"), "resetButton", view);
     commandRow->addWidget(w_.resetButton);
     commandRow->addStretch(1);
-    w_.convertButton = button(strings_.text("second.convert"), "convertButton", view);
+    //% "Convert"
+    w_.convertButton = button(qtTrId("second.convert"), "convertButton", view);
     QFont bold = w_.convertButton->font();
     bold.setBold(true);
     w_.convertButton->setFont(bold);
@@ -234,7 +255,8 @@ QWidget *MainWindowLayout::buildThirdView() {
     column->setContentsMargins(28, 28, 28, 16);
     column->setSpacing(10);
 
-    auto *title = new QLabel(strings_.text("third.title"), view);
+    //% "Converting…"
+    auto *title = new QLabel(qtTrId("third.title"), view);
     QFont big = title->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -242,15 +264,18 @@ QWidget *MainWindowLayout::buildThirdView() {
     column->addWidget(title);
     column->addSpacing(10);
 
-    w_.labelCurName = plainLabel(strings_.text("third.file"), view);
+    //% "File:"
+    w_.labelCurName = plainLabel(qtTrId("third.file"), view);
     w_.labelCurName->setObjectName(QStringLiteral("labelCurName"));
-    w_.labelMethod = plainLabel(strings_.text("third.method"), view);
+    //% "Method:"
+    w_.labelMethod = plainLabel(qtTrId("third.method"), view);
     w_.labelMethod->setObjectName(QStringLiteral("labelMethod"));
     column->addWidget(w_.labelCurName);
     column->addWidget(w_.labelMethod);
 
     auto *waitingRow = new QHBoxLayout;
-    waitingRow->addWidget(new QLabel(strings_.text("third.remaining"), view));
+    //% "Files waiting:"
+    waitingRow->addWidget(new QLabel(qtTrId("third.remaining"), view));
     w_.labelRemaining = plainLabel(QStringLiteral("0"), view);
     w_.labelRemaining->setObjectName(QStringLiteral("labelRemaining"));
     waitingRow->addWidget(w_.labelRemaining, 1);
@@ -283,7 +308,8 @@ QWidget *MainWindowLayout::buildThirdView() {
     auto *commandRow = new QHBoxLayout;
     commandRow->addWidget(helpButton(2, view));
     commandRow->addStretch(1);
-    w_.cancelButton = button(strings_.text("third.cancel"), "cancelButton", view);
+    //% "Cancel"
+    w_.cancelButton = button(qtTrId("third.cancel"), "cancelButton", view);
     commandRow->addWidget(w_.cancelButton);
     column->addLayout(commandRow);
     return view;
@@ -315,7 +341,9 @@ app::Outlets MainWindowLayout::outlets() const {
 
 void MainWindowLayout::showBitRate() {
     if (controller_ == nullptr) return;
-    const QString text = strings_.text("quality.current").arg(controller_->mSamplerate() / 1000);
+    //: The bit rate in force; %1 is a number of kilobits per second.
+    //% "%1 kbit/s"
+    const QString text = qtTrId("quality.current").arg(controller_->mSamplerate() / 1000);
     w_.rate1->setText(text);
     w_.rate2->setText(text);
 }

@@ -24,7 +24,6 @@ class QSlider;
 namespace platform::qt {
 
 class DropAreaWidget;
-class QtLocalization;
 
 class MainWindowLayout {
 public:
@@ -67,7 +66,7 @@ public:
         QPushButton *helpButtons[3] = {nullptr, nullptr, nullptr};
     };
 
-    MainWindowLayout(QtLocalization &strings, SystemLog &log);
+    explicit MainWindowLayout(SystemLog &log);
     ~MainWindowLayout();
 
     MainWindowLayout(const MainWindowLayout &) = delete;
@@ -91,11 +90,10 @@ private:
     QWidget *buildSecondView();
     QWidget *buildThirdView();
     QWidget *buildQualityView(int stops, QSlider *&slider, QLabel *&rate, QPushButton *&switchButton,
-                              const char *lowKey, const char *switchKey);
+                              const QString &lowText, const QString &switchText);
     QPushButton *helpButton(int state, QWidget *view);
     void showBitRate();
 
-    QtLocalization &strings_;
     Widgets w_;
     std::unique_ptr<QMainWindow> mainWindow_;
     std::unique_ptr<QObject> commands_;  // context of the command connections

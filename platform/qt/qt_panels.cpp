@@ -53,9 +53,12 @@ int QtPanels::runAlertPanel(const std::string &title, const std::string &message
     box.setIcon(QMessageBox::Warning);
     if (!title.empty()) box.setWindowTitle(QString::fromStdString(title));
     if (!message.empty()) box.setText(QString::fromStdString(message));
+    // "OK" is Qt's own OK button, so that it follows the locale through Qt's
+    // translations; other titles are the caller's.
     QPushButton *primary =
-        box.addButton(QString::fromStdString(defaultButton.empty() ? std::string("OK") : defaultButton),
-                      QMessageBox::AcceptRole);
+        defaultButton.empty() || defaultButton == "OK"
+            ? box.addButton(QMessageBox::Ok)
+            : box.addButton(QString::fromStdString(defaultButton), QMessageBox::AcceptRole);
     if (!alternateButton.empty()) box.addButton(QString::fromStdString(alternateButton), QMessageBox::RejectRole);
     box.setDefaultButton(primary);
     box.exec();

@@ -8,11 +8,16 @@
 namespace platform::qt {
 
 Shell::Shell(const ShellOptions &options)
-    : strings_(),
-      panels_(strings_.text("panel.choose_files"), strings_.text("panel.choose_folder")),
-      busy_(strings_.text("busy.reading_files")) {
+    : translations_(options.locale),
+      strings_(options.locale),
+      //% "Choose Files"
+      panels_(qtTrId("panel.choose_files"),
+              //% "Choose Output Folder"
+              qtTrId("panel.choose_folder")),
+      //% "Reading files…"
+      busy_(qtTrId("busy.reading_files")) {
     SystemLog &log = options.log != nullptr ? *options.log : syslog_;
-    layout_ = std::make_unique<MainWindowLayout>(strings_, log);
+    layout_ = std::make_unique<MainWindowLayout>(log);
     panels_.setFallbackParent(layout_->widgets().window);
     busy_.setParentWindow(layout_->widgets().window);
 

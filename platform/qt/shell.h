@@ -3,6 +3,7 @@
 // the application's start-up needs, and torn down controller first.
 #pragma once
 
+#include <QLocale>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/qt/qt_localization.h"
 #include "platform/qt/qt_panels.h"
 #include "platform/qt/qt_timers.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_workspace.h"
 #include "platform/syslog_log.h"
 
@@ -26,6 +28,8 @@ struct ShellOptions {
     Panels *panels = nullptr;
     Workspace *workspace = nullptr;
     SystemLog *log = nullptr;
+    // The language of the window, the alerts and Qt's dialogs.
+    QLocale locale = QLocale();
 };
 
 class Shell {
@@ -46,8 +50,11 @@ public:
     MainWindowLayout &layout() { return *layout_; }
     app::AppDelegate &delegate() { return delegate_; }
     QtLocalization &strings() { return strings_; }
+    const QtTranslations &translations() const { return translations_; }
 
 private:
+    // First: every text below is looked up while it is installed.
+    QtTranslations translations_;
     SyslogLog syslog_;
     QtLocalization strings_;
     QtPanels panels_;

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the application's two bitmaps: the table's row marker "red_pic"
-(16 x 16) and the application icon (128 x 128). Plain Python, no imaging
-library: each pixel is the coverage of a few shapes, 4 x 4 supersampled.
+"""Draws the application's bitmaps: the table's row marker "red_pic"
+(16 x 16) and the application icon in the sizes of the freedesktop hicolor
+theme (icons/hicolor/<N>x<N>/apps/mp3mill.png; the window uses the 128 one).
+Plain Python, no imaging library: each pixel is the coverage of a few shapes,
+4 x 4 supersampled, so every size is drawn from the shapes, not scaled.
 
-    python3 resources/images/make_images.py    # rewrites both PNGs
+    python3 resources/images/make_images.py    # rewrites every PNG
 """
 import math
 import os
@@ -120,21 +122,36 @@ def red_pic():
     return render(16, 16, layers)
 
 
-def app_icon():
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def app_icon(size):
+    """The icon's shapes are laid out on a 128-unit square, scaled to size."""
+    k = size / 128.0
+
+    def sc(*values):
+        return [v * k for v in values]
+
+    def pt(x, y):
+        return (x * k, y * k)
+
     white = (255, 255, 255, 255)
     layers = [
-        (rounded_rect(6, 6, 122, 122, 24), (28, 74, 140, 255)),
-        (rounded_rect(10, 10, 118, 70, 20), (52, 110, 190, 255)),
+        (rounded_rect(*sc(6, 6, 122, 122, 24)), (28, 74, 140, 255)),
+        (rounded_rect(*sc(10, 10, 118, 70, 20)), (52, 110, 190, 255)),
         # two eighth notes joined by a beam
-        (ellipse(44, 90, 13, 9.5, -0.45), white),
-        (ellipse(88, 80, 13, 9.5, -0.45), white),
-        (rect(53, 34, 60, 88), white),
-        (rect(97, 24, 104, 78), white),
-        (quad((53, 34), (104, 24), (104, 38), (53, 48)), white),
+        (ellipse(*sc(44, 90, 13, 9.5), -0.45), white),
+        (ellipse(*sc(88, 80, 13, 9.5), -0.45), white),
+        (rect(*sc(53, 34, 60, 88)), white),
+        (rect(*sc(97, 24, 104, 78)), white),
+        (quad(pt(53, 34), pt(104, 24), pt(104, 38), pt(53, 48)), white),
     ]
-    return render(128, 128, layers)
+    return render(size, size, layers)
 
 
 if __name__ == "__main__":
     write_png(os.path.join(HERE, "red_pic.png"), 16, 16, red_pic())
-    write_png(os.path.join(ROOT, "icons", "mp3mill.png"), 128, 128, app_icon())
+    for size in ICON_SIZES:
+        folder = os.path.join(ROOT, "icons", "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        write_png(os.path.join(folder, "mp3mill.png"), size, size, app_icon(size))

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/format.h"
+#include "app/text_keys.h"
 #include "engine/engine.h"
 #include "tests/app/fakes.h"
 #include "tests/app/media.h"
@@ -162,6 +164,34 @@ TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
     for (const auto &source : {sources[0], sources[2]}) EXPECT_EQ(w.log.count("Delete file:" + source), 1u);
     EXPECT_EQ(w.log.countPrefix("Delete file:"), 2u);
     EXPECT_EQ(w.log.countPrefix("err is"), 0u);
+}
+
+TEST_F(Tick, TheProgressLinesComeFromTheLocalizedFormatStrings) {
+    w.localization.overrides[app::text::kProgressFile] = "Datei: %@";
+    w.localization.overrides[app::text::kProgressMethod] = "Verfahren: %@ → mp3 (%@)";
+    tick(1, 10);
+    EXPECT_EQ(w.labelCurName.stringValue(), "Datei: two.flac");
+    EXPECT_EQ(w.labelMethod.stringValue(), "Verfahren: flac → mp3 (flac)");
+}
+
+TEST(FillPlaceholder, ReplacesEveryPlaceholderAndInsertsTheValueAsItIs) {
+    struct Case {
+        const char *pattern, *value, *expected;
+    };
+    for (const Case &c : std::vector<Case>{{"File: %@", "a.wav", "File: a.wav"},
+                                           {"%@ und %@", "x", "x und x"},
+                                           {"no placeholder", "x", "no placeholder"},
+                                           {"File: %@", "100%@ %s %d.wav", "File: 100%@ %s %d.wav"},
+                                           {"%@", "", ""},
+                                           {"50% %", "x", "50% %"}}) {
+        EXPECT_EQ(app::fillPlaceholder(c.pattern, c.value), c.expected) << c.pattern << " / " << c.value;
+    }
+}
+
+TEST(FillPlaceholder, NumberedOnesInAnyOrder) {
+    EXPECT_EQ(app::fillPlaceholders("%1 of %2 files · %3 %", {"5", "16", "37"}), "5 of 16 files · 37 %");
+    // A translation may order them differently; a number without a value stays.
+    EXPECT_EQ(app::fillPlaceholders("%2: %1 (%4)", {"a", "b"}), "b: a (%4)");
 }
 
 TEST_F(Tick, NothingIsRemovedWithoutTheFlag) {

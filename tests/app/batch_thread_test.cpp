@@ -119,7 +119,7 @@ protected:
         w.add(sources);
         w.chooseFolder(out.path().string());
         fixtures::writeRandomBytes(sources[1], 20000);  // no longer media
-        w.localization.texts["third.overall"] = "%1 of %2 files, %3 %";
+        w.localization.overrides["progress.overall"] = "%1 of %2 files, %3 %";
     }
     // Runs the batch, checking after every tick that no source went before
     // its job had finished successfully.

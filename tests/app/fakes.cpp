@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "app/text_keys.h"
 #include "joblist/path_text.h"
 
 namespace fakes {
@@ -24,6 +25,17 @@ void FakePanels::completeSheet(int result, std::vector<std::string> paths) {
     Sheet sheet = std::move(sheets.front());
     sheets.erase(sheets.begin());
     sheet.completion(result, std::move(paths));
+}
+
+std::string FakeLocalization::textFor(const std::string &key) {
+    if (key == app::text::kProgressFile) return "File: %@";
+    if (key == app::text::kProgressMethod) return "Method: %@ - mp3";
+    return "text of " + key;
+}
+
+std::string FakeLocalization::localizedString(const std::string &key) {
+    const auto found = overrides.find(key);
+    return found != overrides.end() ? found->second : textFor(key);
 }
 
 std::string FakeLocalization::uppercaseWithCurrentLocale(const std::string &text) {

@@ -208,17 +208,16 @@ public:
     std::vector<std::shared_ptr<FakeTimer>> created;
 };
 
-// "text of <key>" for every key, so a test sees which key an alert used,
-// unless the test gave the key a text of its own.
+// "text of <key>" for every key, so a test sees which key an alert used;
+// the progress view's format strings are the English ones, so that tests read
+// the lines as the window shows them. A test may give a key its own text.
 class FakeLocalization : public platform::Localization {
 public:
-    std::string localizedString(const std::string &key) override {
-        const auto given = texts.find(key);
-        return given != texts.end() ? given->second : textFor(key);
-    }
-    std::map<std::string, std::string> texts;
+    std::string localizedString(const std::string &key) override;
     std::string uppercaseWithCurrentLocale(const std::string &text) override;
-    static std::string textFor(const std::string &key) { return "text of " + key; }
+    static std::string textFor(const std::string &key);
+
+    std::map<std::string, std::string> overrides;
 };
 
 class FakeLog : public platform::SystemLog {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/text_keys.h"
 #include "tests/app/fakes.h"
 #include "tests/app/media.h"
 #include "tests/support/media_fixtures.h"
@@ -95,8 +96,7 @@ TEST(Drawer, AVideoFileOpensOneDrawerWithOneRedLabel) {
     EXPECT_FALSE(label.bordered);
     EXPECT_FALSE(label.editable);
     EXPECT_FALSE(label.drawsBackground);
-    EXPECT_EQ(label.text,
-              "The quality of an exported MP3 from a Video file, may be not the same as the one selected");
+    EXPECT_EQ(label.text, fakes::FakeLocalization::textFor(app::text::kVideoWarning));
     EXPECT_TRUE(w.log.contains("drawer:570.000000"));
 
     // Opened again (reset, another video, directly): still one drawer, one label.

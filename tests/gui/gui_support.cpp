@@ -67,6 +67,7 @@ void WindowTest::start(std::string helpBase) {
     options.panels = &panels;
     options.workspace = &workspace;
     options.log = &log;
+    options.locale = locale;
     shell = std::make_unique<platform::qt::Shell>(options);
     shell->launch();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w().window));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QPoint>
 #include <deque>
 #include <filesystem>
@@ -66,6 +67,8 @@ protected:
     const platform::qt::MainWindowLayout::Widgets &w() { return shell->layout().widgets(); }
     app::MainWindowController &controller() { return shell->controller(); }
 
+    // The window's language; English unless a test chooses another before start().
+    QLocale locale{QLocale::English, QLocale::UnitedStates};
     FakePanels panels;
     RecordingWorkspace workspace;
     RecordingLog log;

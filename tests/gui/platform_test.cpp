@@ -16,7 +16,6 @@
 
 #include "platform/qt/geometry_conversion.h"
 #include "platform/qt/qt_drawer.h"
-#include "platform/qt/qt_localization.h"
 #include "platform/qt/qt_panels.h"
 #include "platform/qt/qt_slider.h"
 #include "platform/qt/qt_timers.h"
@@ -164,34 +163,6 @@ TEST(QtUrlPaths, FileUrlsGiveTheExactBytesOfThePath) {
     EXPECT_EQ(pathsFromUrls({QUrl(QStringLiteral("https://example.org/a.mp3")),
                              QUrl(QStringLiteral("file:///tmp/b.wav"))}),
               std::vector<std::string>{"/tmp/b.wav"});
-}
-
-TEST(QtStrings, EveryTableHasTheSameKeysAndTheAlertTexts) {
-    const auto english = QtLocalization::loadTable(QStringLiteral("en"));
-    const auto german = QtLocalization::loadTable(QStringLiteral("de"));
-    ASSERT_FALSE(english.empty());
-    std::set<std::string> englishKeys, germanKeys;
-    for (const auto &[key, text] : english) {
-        englishKeys.insert(key);
-        EXPECT_FALSE(text.empty()) << key;
-    }
-    for (const auto &[key, text] : german) germanKeys.insert(key);
-    EXPECT_EQ(englishKeys, germanKeys);
-    for (const char *key : {"wx", "mlbcz", "too_many_files"}) EXPECT_TRUE(englishKeys.count(key)) << key;
-    EXPECT_NE(english.at("too_many_files").find("9999"), std::string::npos);
-    EXPECT_NE(german.at("too_many_files").find("9999"), std::string::npos);
-}
-
-TEST(QtStrings, TheLocaleChoosesTheTableAndMissingKeysGiveTheKey) {
-    QtLocalization german{QLocale(QLocale::German, QLocale::Germany)};
-    EXPECT_EQ(german.language(), QStringLiteral("de"));
-    EXPECT_EQ(german.localizedString("mlbcz"), "Bitte wählen Sie zuerst einen Zielordner.");
-    QtLocalization japanese{QLocale(QLocale::Japanese, QLocale::Japan)};
-    EXPECT_EQ(japanese.language(), QStringLiteral("en"));
-    EXPECT_EQ(japanese.localizedString("mlbcz"), "Please choose an output folder first.");
-    EXPECT_EQ(japanese.localizedString("no such key"), "no such key");
-    EXPECT_EQ(german.uppercaseWithCurrentLocale("flac"), "FLAC");
-    EXPECT_EQ(german.uppercaseWithCurrentLocale("pcm_s16le"), "PCM_S16LE");
 }
 
 TEST(QtTimersTest, RepeatsFiresDuringAModalAlertAndStopsWhenInvalidated) {

@@ -21,14 +21,11 @@ TEST(BatchProgress, TimeLeftOnlyOnceThereIsAPace) {
     for (const Case &c : cases) EXPECT_EQ(joblist::estimateSecondsLeft(c.percent, c.elapsed), c.left) << c.percent;
 }
 
-TEST(BatchProgress, ClockTextAndPlaceholders) {
+TEST(BatchProgress, ClockText) {
     EXPECT_EQ(joblist::clockText(12), "0:12");
     EXPECT_EQ(joblist::clockText(185), "3:05");
     EXPECT_EQ(joblist::clockText(3723), "1:02:03");
     EXPECT_EQ(joblist::clockText(-4), "0:00");
-    EXPECT_EQ(joblist::fillPlaceholders("%1 of %2 files · %3 %", {"5", "16", "37"}), "5 of 16 files · 37 %");
-    // A translation may order them differently; unknown ones stay as they are.
-    EXPECT_EQ(joblist::fillPlaceholders("%2: %1 (%4)", {"a", "b"}), "b: a (%4)");
 }
 
 }  // namespace
