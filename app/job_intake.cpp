@@ -20,7 +20,7 @@ std::optional<joblist::Job> MainWindowController::assembleDictionary(const std::
     const int status = probe_media_file(ctx);
     ctx->probe_path = "";  // the path was only lent for the call
     if (status < 0 || ctx->duration_seconds < 0) {
-        alert("wx");
+        alert("wx", path);
         return std::nullopt;
     }
     log(format("duration:%lld path:%s", static_cast<long long>(ctx->duration_us), path.c_str()));
