@@ -97,10 +97,14 @@ void MainWindowController::action_double() {
 }
 
 void MainWindowController::tableViewSelectionDidChange() {
-    // A cleared selection leaves curRow as it is, as a click outside the
-    // rows does; the click action that follows shows curRow again.
     const long row = outlets.mTableView->selectedRow();
-    if (row >= 0) curRow_ = row;
+    if (row >= 0) {
+        curRow_ = row;
+        return;
+    }
+    // A cleared selection leaves curRow as it is, as a click outside the
+    // rows does, and the highlight comes back to it.
+    showCurRow();
 }
 
 void MainWindowController::showCurRow() {

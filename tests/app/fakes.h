@@ -230,9 +230,14 @@ public:
 // "text of <key>" for every key, so a test sees which key an alert used.
 class FakeLocalization : public platform::Localization {
 public:
-    std::string localizedString(const std::string &key) override { return textFor(key); }
+    std::string localizedString(const std::string &key) override {
+        const auto given = texts.find(key);
+        return given != texts.end() ? given->second : textFor(key);
+    }
     std::string uppercaseWithCurrentLocale(const std::string &text) override;
     static std::string textFor(const std::string &key) { return "text of " + key; }
+    // Texts a test sets for keys whose text carries a placeholder.
+    std::map<std::string, std::string> texts;
 };
 
 class FakeLog : public platform::SystemLog {
