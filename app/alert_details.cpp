@@ -18,7 +18,7 @@ std::string replacePlaceholder(std::string text, const std::string &value) {
 }
 }  // namespace
 
-std::string MainWindowController::jobsWithoutOutputText() {
+std::string MainWindowController::jobsWithoutOutputText() const {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < jobs_.count(); ++i) {
         if (!jobs_.nodeArray()[i].outputFile.empty()) continue;

@@ -156,7 +156,7 @@ private:
     void alert(const std::string &key, const std::string &informativeText);
     // The names of the jobs that have no output file yet, for the alert
     // that asks for the output folder.
-    std::string jobsWithoutOutputText();
+    std::string jobsWithoutOutputText() const;
     // Clears what the previous batch left in the progress view, before the
     // view is shown for a new one.
     void resetProgressView();
