@@ -179,8 +179,9 @@ TEST_F(Table, TheHighlightedRowIsTheOneADeleteRemoves) {
     }
     const std::string highlighted = names()[1];
     w.c().action_delete_row();
-    ASSERT_EQ(names().size(), 2u);
-    EXPECT_EQ(std::count(names().begin(), names().end(), highlighted), 0);
+    const Paths left = names();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), highlighted), 0);
     EXPECT_TRUE(w.listInStep());
     EXPECT_EQ(w.table.selected, -1) << "nothing is highlighted after a delete";
 }
