@@ -46,7 +46,7 @@ void MainWindowController::action_convert() {
     if (jobs_.empty()) return;
     for (const joblist::NodeInfo &node : jobs_.nodeArray()) {
         if (node.outputFile.empty()) {
-            alert("mlbcz");
+            alert("mlbcz", jobsWithoutOutputText());
             return;
         }
     }
@@ -59,6 +59,7 @@ void MainWindowController::action_convert() {
 
     // A cancelled batch may still be draining its current file.
     waitForBatchThread();
+    resetProgressView();
     enterThirdState();
     if (bottomDrawer_) bottomDrawer_->close();
 

@@ -24,7 +24,7 @@ std::optional<joblist::Job> MainWindowController::assembleDictionary(const std::
 std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string &path,
                                                               const joblist::ProbedFile &probed) {
     if (!probed.usable()) {
-        alert("wx");
+        alert("wx", path);
         return std::nullopt;
     }
     log(format("duration:%lld path:%s", static_cast<long long>(probed.durationUs), path.c_str()));

@@ -68,6 +68,9 @@ void MainWindowController::mouseDownInHeaderOfTableColumn(platform::TableView *t
     sortAscending_ = !sortAscending_;
     table->setIndicatorImage(indicator, columnIdentifier);
     table->reloadData();
+    // curRow keeps its index over the sort: the row now at that index is
+    // the one a delete removes, so that is the one highlighted.
+    showCurRow();
 }
 
 int MainWindowController::validateDrop(platform::TableView *, long, int) {
@@ -85,10 +88,28 @@ void MainWindowController::action_double() {
     const long row = outlets.mTableView->clickedRow();
     const long column = outlets.mTableView->clickedColumn();
     if (row >= 0) curRow_ = row;
+    // A click outside the rows may have cleared the highlight; curRow stays.
+    showCurRow();
     if (column != 0) return;
     if (row < 0) return;
     curRow_ = row;
     fileOpen(0);
+}
+
+void MainWindowController::tableViewSelectionDidChange() {
+    const long row = outlets.mTableView->selectedRow();
+    if (row >= 0) {
+        curRow_ = row;
+        return;
+    }
+    // A cleared selection leaves curRow as it is, as a click outside the
+    // rows does, and the highlight comes back to it.
+    showCurRow();
+}
+
+void MainWindowController::showCurRow() {
+    const bool isRow = curRow_ >= 0 && static_cast<std::size_t>(curRow_) < jobs_.count();
+    outlets.mTableView->selectRow(isRow ? static_cast<long>(curRow_) : -1);
 }
 
 void MainWindowController::action_delete_row() {
@@ -100,6 +121,7 @@ void MainWindowController::action_delete_row() {
     jobs_.remove(static_cast<std::size_t>(curRow_));
     outlets.mTableView->reloadData();
     curRow_ = -1;
+    showCurRow();
 }
 
 }  // namespace app

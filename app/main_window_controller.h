@@ -111,6 +111,9 @@ public:
                     int operation) override;
     void action_double();
     void action_delete_row();
+    // The user moved the table's selection (keyboard or mouse): the
+    // highlighted row is the one a delete removes.
+    void tableViewSelectionDidChange();
 
     // --- Output folder and naming ---
     void action_change_all();
@@ -156,6 +159,17 @@ private:
     std::string localizedText(const std::string &key) const;
     // A modal alert with the localized text for key and an OK button.
     void alert(const std::string &key);
+    // The alert with the particulars (the file, the jobs) under its message.
+    void alert(const std::string &key, const std::string &informativeText);
+    // The names of the jobs that have no output file yet, for the alert
+    // that asks for the output folder.
+    std::string jobsWithoutOutputText() const;
+    // Clears what the previous batch left in the progress view, before the
+    // view is shown for a new one.
+    void resetProgressView();
+    // Selects the row at curRow in the table (none when curRow is not a
+    // row), so that the highlight shows what a delete removes.
+    void showCurRow();
     // Window frame: same origin, the view's width and its height plus the title bar.
     void setWindowFrameFromView(const platform::Size &viewSize);
     void logWindowOrigin();

@@ -24,6 +24,7 @@ void MainWindowController::selectOutputDir() {
 void MainWindowController::assignOutputPaths(const std::string &folder) {
     jobs_.assignOutputPaths(folder);
     outlets.mTableView->reloadData();
+    showCurRow();
 }
 
 void MainWindowController::openDrawer() {

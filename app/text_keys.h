@@ -12,6 +12,10 @@ namespace app::text {
 inline constexpr const char kNotMedia[] = "wx";
 inline constexpr const char kNoOutputFolder[] = "mlbcz";
 inline constexpr const char kTooManyFiles[] = "too_many_files";
+// Under the "mlbcz" alert: the heading of the list of files without an output
+// file, and the line that ends a cut-short list (%1: how many more).
+inline constexpr const char kNoOutputFiles[] = "alert.no_output_files";
+inline constexpr const char kMoreFiles[] = "alert.more_files";
 // The red line in the video-quality warning drawer.
 inline constexpr const char kVideoWarning[] = "drawer.video_warning";
 // Format strings of the progress view; "%@" stands for the file name or its
@@ -23,7 +27,8 @@ inline constexpr const char kProgressMethod[] = "progress.method";
 inline constexpr const char kProgressOverall[] = "progress.overall";
 inline constexpr const char kProgressTimeLeft[] = "progress.time_left";
 
-inline constexpr std::array kAll = {kNotMedia,     kNoOutputFolder, kTooManyFiles,     kVideoWarning,
-                                    kProgressFile, kProgressMethod, kProgressOverall, kProgressTimeLeft};
+inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFiles,    kNoOutputFiles,
+                                    kMoreFiles,     kVideoWarning,   kProgressFile,    kProgressMethod,
+                                    kProgressOverall, kProgressTimeLeft};
 
 }  // namespace app::text

@@ -3,6 +3,7 @@
 
 #include "app/format.h"
 #include "app/main_window_controller.h"
+#include "app/screen_fit.h"
 #include "platform/panels.h"
 
 namespace app {
@@ -26,6 +27,11 @@ void MainWindowController::alert(const std::string &key) {
     services_.panels->runAlertPanel("", localizedText(key), "OK", "");
 }
 
+void MainWindowController::alert(const std::string &key, const std::string &informativeText) {
+    services_.panels->runInformativeAlertPanel("", services_.localization->localizedString(key), informativeText,
+                                               "OK", "");
+}
+
 void MainWindowController::awakeFromNib() {
     log("window awakeFromNib");
     outlets.mMainView->addSubview(outlets.mFirstView);
@@ -33,6 +39,7 @@ void MainWindowController::awakeFromNib() {
     outlets.mCurQualityView->addSubview(outlets.mFirstQualityView);
     outlets.mTableView->setDataSource(this);
     outlets.mTableView->setClickAction([this] { action_double(); });
+    outlets.mTableView->setSelectionAction([this] { tableViewSelectionDidChange(); });
     jobs_.removeAll();
     outlets.mImgView->setCDelegate(this);
     outlets.mTableView->registerForFileNameDrops();
@@ -51,6 +58,7 @@ void MainWindowController::windowDidLoad() {
 void MainWindowController::setWindowFrameFromView(const platform::Size &viewSize) {
     platform::Rect frame = outlets.mMainWindow->frame();
     frame.size = platform::Size{viewSize.width, viewSize.height + kTitleBarAllowance};
+    frame = keepFrameOnScreen(frame, outlets.mMainWindow->visibleScreenFrame());
     outlets.mMainWindow->setFrame(frame, true, true);
 }
 
@@ -68,6 +76,17 @@ void MainWindowController::showSecondState() {
         shownStateView_ = outlets.mSecondView;
     }
     outlets.mTableView->reloadData();
+    showCurRow();
+}
+
+void MainWindowController::resetProgressView() {
+    // Blank until the first tick names the file being converted.
+    outlets.mLabelCurName->setStringValue("");
+    outlets.mLabelMethod->setStringValue("");
+    // What the first tick shows while the engine has not started.
+    outlets.mLabelRemaining->setStringValue(format("%zu", jobs_.count()));
+    outlets.mIndicator->setDoubleValue(0);
+    outlets.mDisplayProgress->setIntegerValue(0);
 }
 
 void MainWindowController::enterThirdState() {

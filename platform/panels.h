@@ -31,6 +31,11 @@ public:
     // A modal alert; blocks until the user dismisses it. Empty texts are not shown.
     virtual int runAlertPanel(const std::string &title, const std::string &message,
                               const std::string &defaultButton, const std::string &alternateButton) = 0;
+    // The same with a second, smaller text under the message that tells the
+    // particulars (which file, which jobs); an empty one is not shown.
+    virtual int runInformativeAlertPanel(const std::string &title, const std::string &message,
+                                         const std::string &informativeText, const std::string &defaultButton,
+                                         const std::string &alternateButton) = 0;
 };
 
 }  // namespace platform

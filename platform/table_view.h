@@ -44,9 +44,18 @@ public:
     virtual void setDataSource(TableDataSource *dataSource) = 0;
     // setTarget:/setAction: in one: called on every single click in the table.
     virtual void setClickAction(std::function<void()> action) = 0;
+    // Called whenever the user moves the selected row, with the mouse or the
+    // keyboard; not for selectRow nor for a reload that clears the selection.
+    virtual void setSelectionAction(std::function<void()> action) = 0;
+    // The selected row; -1 when none.
+    virtual long selectedRow() const = 0;
+    // Selects the row and scrolls it into view; -1 (or a row past the end)
+    // clears the selection.
+    virtual void selectRow(long row) = 0;
     // Accept drops of file names (handed to the data source's acceptDrop).
     virtual void registerForFileNameDrops() = 0;
     // Ask the data source again for the row count and every visible cell.
+    // The selected row stays selected when it is still in the table.
     virtual void reloadData() = 0;
     virtual void beginUpdates() = 0;
     virtual void removeRow(long row, int animation) = 0;

@@ -31,6 +31,10 @@ public:
     virtual void setFrame(const Rect &frame, bool display, bool animate) = 0;
     // Puts the window in the middle of the screen.
     virtual void center() = 0;
+    // The part of the window's screen that a window may use (without the
+    // desktop's panels), in the coordinates of frame(): a frame inside it
+    // keeps the whole window, title bar included, on the screen.
+    virtual Rect visibleScreenFrame() const = 0;
 };
 
 class TextField : public View {

@@ -16,6 +16,12 @@ namespace {
     //: Alert: the list is longer than one batch can hold.
     //% "A batch can hold at most 9999 files. Please convert the list in smaller parts."
     QT_TRID_NOOP("too_many_files"),
+    //: Under the output-folder alert: heading of the list of files that have no output file yet.
+    //% "These files have no output file yet:"
+    QT_TRID_NOOP("alert.no_output_files"),
+    //: Last line of a shortened list of files; %1 is how many were left out.
+    //% "and %1 more"
+    QT_TRID_NOOP("alert.more_files"),
     //: Red line in the panel under the window, shown for video files.
     //% "The quality of an exported MP3 from a Video file, may be not the same as the one selected"
     QT_TRID_NOOP("drawer.video_warning"),

@@ -1,10 +1,14 @@
 // mp3mill: the application's entry point.
 #include <QApplication>
 
+#include "platform/ffmpeg_log.h"
 #include "platform/qt/app_images.h"
 #include "platform/qt/shell.h"
 
 int main(int argc, char *argv[]) {
+    // Before anything can probe a file: FFmpeg's messages go to the system
+    // log, not to the terminal.
+    platform::routeFfmpegLog();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mp3mill"));
     QApplication::setDesktopFileName(QStringLiteral("org.mp3mill.mp3mill"));

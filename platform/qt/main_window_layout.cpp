@@ -7,8 +7,10 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "platform/qt/app_images.h"
 #include "platform/qt/qt_drop_area.h"
@@ -39,6 +41,16 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent) {
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// Keys that press the button. A shortcut is live only while its button is
+// visible, so each state's keys act in that state alone.
+void pressOnKeys(QPushButton *b, std::initializer_list<QKeySequence> keys) {
+    for (const QKeySequence &key : keys) {
+        auto *shortcut = new QShortcut(key, b);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, b, &QPushButton::click);
+    }
 }
 
 }  // namespace
@@ -103,6 +115,12 @@ MainWindowLayout::MainWindowLayout(SystemLog &log) {
 
     dropLogic_ = std::make_unique<app::cuImageView>(dropAreaView_.get(), log);
     w_.dropArea->setLogic(dropLogic_.get());
+
+    pressOnKeys(w_.addFilesButton, {QKeySequence::Open});
+    pressOnKeys(w_.addMoreButton, {QKeySequence::Open});
+    pressOnKeys(w_.deleteButton, {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
+    pressOnKeys(w_.convertButton, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    for (QPushButton *help : w_.helpButtons) pressOnKeys(help, {QKeySequence(Qt::Key_F1)});
 }
 
 MainWindowLayout::~MainWindowLayout() { disconnect(); }
@@ -395,6 +413,7 @@ void MainWindowLayout::disconnect() {
     if (table_) {
         table_->setDataSource(nullptr);
         table_->setClickAction({});
+        table_->setSelectionAction({});
     }
     if (dropLogic_) dropLogic_->setCDelegate(nullptr);
     controller_ = nullptr;

@@ -47,12 +47,23 @@ void QtPanels::beginOpenPanelSheet(Window *window, const OpenPanelOptions &optio
 
 int QtPanels::runAlertPanel(const std::string &title, const std::string &message, const std::string &defaultButton,
                             const std::string &alternateButton) {
+    return runInformativeAlertPanel(title, message, "", defaultButton, alternateButton);
+}
+
+int QtPanels::runInformativeAlertPanel(const std::string &title, const std::string &message,
+                                       const std::string &informativeText, const std::string &defaultButton,
+                                       const std::string &alternateButton) {
     QWidget *parent = QApplication::activeWindow();
     if (parent == nullptr) parent = fallbackParent_;
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Warning);
     if (!title.empty()) box.setWindowTitle(QString::fromStdString(title));
     if (!message.empty()) box.setText(QString::fromStdString(message));
+    if (!informativeText.empty()) {
+        // File names are shown as they are, never read as markup.
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(QString::fromStdString(informativeText));
+    }
     // "OK" is Qt's own OK button, so that it follows the locale through Qt's
     // translations; other titles are the caller's.
     QPushButton *primary =

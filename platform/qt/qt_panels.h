@@ -21,6 +21,9 @@ public:
                              std::function<void(int result, std::vector<std::string> paths)> completion) override;
     int runAlertPanel(const std::string &title, const std::string &message, const std::string &defaultButton,
                       const std::string &alternateButton) override;
+    int runInformativeAlertPanel(const std::string &title, const std::string &message,
+                                 const std::string &informativeText, const std::string &defaultButton,
+                                 const std::string &alternateButton) override;
 
 private:
     QString filesTitle_;

@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -204,6 +205,33 @@ QtTableView::QtTableView(JobTableWidget *widget, std::vector<TableColumn> column
         clickedColumn_ = column;
         if (clickAction_) clickAction_();
     };
+    // Clicks and the arrow, page and home/end keys move the selection.
+    QObject::connect(widget->selectionModel(), &QItemSelectionModel::selectionChanged, widget, [this] {
+        if (!changingSelection_ && selectionAction_) selectionAction_();
+    });
+}
+
+void QtTableView::setSelectionAction(std::function<void()> action) { selectionAction_ = std::move(action); }
+
+long QtTableView::selectedRow() const {
+    if (!widget_ || widget_->selectionModel() == nullptr) return -1;
+    const QModelIndexList rows = widget_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void QtTableView::selectRow(long row) {
+    if (!widget_ || !model_ || widget_->selectionModel() == nullptr) return;
+    changingSelection_ = true;
+    if (row < 0 || row >= model_->rowCount()) {
+        widget_->selectionModel()->clear();
+    } else {
+        const QModelIndex index = model_->index(static_cast<int>(row), 0);
+        // The current index follows, so that the arrow keys go on from here.
+        widget_->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        widget_->scrollTo(index);
+    }
+    changingSelection_ = false;
 }
 
 void QtTableView::setDataSource(TableDataSource *dataSource) {
@@ -227,13 +255,23 @@ void QtTableView::registerForFileNameDrops() {
 }
 
 void QtTableView::reloadData() {
-    if (model_) model_->reload();
+    if (!model_) return;
+    // A model reset drops the selection; the row that was selected is
+    // selected again when the table still has it.
+    const long selected = selectedRow();
+    changingSelection_ = true;
+    model_->reload();
+    changingSelection_ = false;
+    if (selected >= 0) selectRow(selected);
 }
 
 void QtTableView::beginUpdates() {}
 
 void QtTableView::removeRow(long row, int /*animation*/) {
-    if (model_) model_->removeRowAt(static_cast<int>(row));
+    if (!model_) return;
+    changingSelection_ = true;
+    model_->removeRowAt(static_cast<int>(row));
+    changingSelection_ = false;
 }
 
 void QtTableView::endUpdates() {}

@@ -87,6 +87,9 @@ public:
 
     void setDataSource(TableDataSource *dataSource) override;
     void setClickAction(std::function<void()> action) override;
+    void setSelectionAction(std::function<void()> action) override;
+    long selectedRow() const override;
+    void selectRow(long row) override;
     void registerForFileNameDrops() override;
     void reloadData() override;
     void beginUpdates() override;
@@ -104,6 +107,10 @@ private:
     QPointer<JobTableModel> model_;
     TableDataSource *dataSource_ = nullptr;
     std::function<void()> clickAction_;
+    std::function<void()> selectionAction_;
+    // Set while this adapter changes the selection itself: only the user's
+    // changes reach the selection action.
+    bool changingSelection_ = false;
     long clickedRow_ = -1;
     long clickedColumn_ = -1;
 };

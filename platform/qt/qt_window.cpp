@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/qt/geometry_conversion.h"
@@ -37,6 +38,26 @@ void QtWindow::setFrame(const Rect &frame, bool display, bool /*animate*/) {
     // so that the views placed in it right after see its new height.
     if (QWidget *central = window_->centralWidget(); central != nullptr) central->setGeometry(0, 0, content.width(), content.height());
     if (display) window_->update();
+}
+
+Rect QtWindow::visibleScreenFrame() const {
+    const QRect area = screenArea();
+    Rect visible = makeRect(0, 0, area.width(), area.height());
+    if (!window_) return visible;
+    // The decoration around the content, as the window manager draws it
+    // (none before the window is first shown, or without a window manager).
+    const QRect outer = window_->frameGeometry();
+    const QRect inner = window_->geometry();
+    const int left = std::max(0, inner.left() - outer.left());
+    const int right = std::max(0, outer.right() - inner.right());
+    const int bottom = std::max(0, outer.bottom() - inner.bottom());
+    const int top = inner.top() - outer.top();
+    visible.origin = Point{double(left), double(bottom)};
+    visible.size.width = area.width() - left - right;
+    // The frame counts 20 above the content for the title bar; a real one
+    // that is taller takes the rest from the screen's top.
+    visible.size.height = area.height() - bottom - (top - kTitleBarAllowance);
+    return visible;
 }
 
 void QtWindow::center() {

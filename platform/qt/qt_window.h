@@ -20,6 +20,9 @@ public:
     // right after is the frame set.
     void setFrame(const Rect &frame, bool display, bool animate) override;
     void center() override;
+    // The screen's available area, less what the window manager's frame
+    // adds beyond the allowance of 20 on top and around the other edges.
+    Rect visibleScreenFrame() const override;
 
     QMainWindow *mainWindow() const { return window_; }
     // The QMainWindow behind a window of this layer; null for others.

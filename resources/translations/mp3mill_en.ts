@@ -156,5 +156,15 @@
         <source>Reading files…</source>
         <translation>Reading files…</translation>
     </message>
+    <message id="alert.no_output_files">
+        <source>These files have no output file yet:</source>
+        <extracomment>Under the output-folder alert: heading of the list of files that have no output file yet.</extracomment>
+        <translation>These files have no output file yet:</translation>
+    </message>
+    <message id="alert.more_files">
+        <source>and %1 more</source>
+        <extracomment>Last line of a shortened list of files; %1 is how many were left out.</extracomment>
+        <translation>and %1 more</translation>
+    </message>
 </context>
 </TS>

@@ -61,6 +61,39 @@ TEST(Convert, JobWithoutOutputFileIsRefusedWhereverItStands) {
     }
 }
 
+// The alert that asks for the output folder names the jobs that lack one:
+// all of them, or the first ten and how many more.
+TEST(Convert, OutputFolderAlertNamesTheJobsWithoutOutputFile) {
+    fixtures::TempDir out;
+    const std::string heading = fakes::FakeLocalization::textFor("alert.no_output_files");
+    {
+        fakes::Window w;
+        w.add({F().wav});
+        w.chooseFolder(out.path().string());
+        w.add({F().flac, F().mono48});
+        w.c().action_convert();
+        ASSERT_EQ(w.alertCount("mlbcz"), 1u);
+        EXPECT_EQ(w.panels.alerts[0].informativeText, heading + "\ntone.flac\nmono48.wav");
+    }
+    {
+        fakes::Window w;
+        w.dropArea.performDragOperation({});
+        joblist::JobList &jobs = app::MainWindowControllerTestPeer::jobs(w.c());
+        std::string expected = heading;
+        for (int i = 0; i < 13; ++i) {
+            joblist::Job job;
+            job.dictionary = joblist::makeJobDictionary("/in/" + std::to_string(i) + ".wav", 1000000);
+            job.node.inputFile = "/in/" + std::to_string(i) + ".wav";
+            if (i < 10) expected += "\n" + std::to_string(i) + ".wav";
+            jobs.append(std::move(job));
+        }
+        w.localization.overrides["alert.more_files"] = "and %1 more";
+        w.c().action_convert();
+        ASSERT_EQ(w.alertCount("mlbcz"), 1u);
+        EXPECT_EQ(w.panels.alerts[0].informativeText, expected + "\nand 3 more");
+    }
+}
+
 TEST(Convert, MoreJobsThanABatchHoldsAreRefused) {
     fakes::Window w;
     w.dropArea.performDragOperation({});

@@ -274,6 +274,12 @@ void expectNewBatchRuns(fakes::Window &w, const fs::path &out) {
     w.dropArea.performDragOperation({source.string()});
     w.chooseFolder(out.string());
     w.c().action_convert();
+    // Before the first tick the progress view shows nothing of the last batch.
+    EXPECT_EQ(w.labelCurName.stringValue(), "");
+    EXPECT_EQ(w.labelMethod.stringValue(), "");
+    EXPECT_EQ(w.labelRemaining.stringValue(), "1");
+    EXPECT_EQ(w.displayProgress.stringValue(), "0");
+    EXPECT_EQ(w.indicator.doubleValue(), 0);
     ASSERT_TRUE(w.timers.latest()->fire());
     EXPECT_EQ(w.shownState(), &w.thirdView);
     EXPECT_EQ(w.c().jobList().count(), 1u);
@@ -285,6 +291,7 @@ void expectNewBatchRuns(fakes::Window &w, const fs::path &out) {
 }
 
 TEST_F(Cancel, ANewBatchRightAfterACancelRuns) {
+    ASSERT_EQ(w.labelCurName.stringValue(), "File: long.mp4");
     w.c().action_cancel_processing();
     fixtures::TempDir next;
     expectNewBatchRuns(w, next.path());

@@ -69,8 +69,11 @@ public:
         changes.push_back({frame, display, animate});
     }
     void center() override { ++centerCalls; }
+    platform::Rect visibleScreenFrame() const override { return screen; }
 
     platform::Rect frame_;
+    // Large enough that the layout's frames never touch its edges.
+    platform::Rect screen = platform::makeRect(0, 0, 1920, 1080);
     std::vector<FrameChange> changes;
     int centerCalls = 0;
 };
@@ -111,6 +114,9 @@ class FakeTableView : public ViewImpl<platform::TableView> {
 public:
     void setDataSource(platform::TableDataSource *source) override { dataSource = source; }
     void setClickAction(std::function<void()> action) override { clickAction = std::move(action); }
+    void setSelectionAction(std::function<void()> action) override { selectionAction = std::move(action); }
+    long selectedRow() const override { return selected; }
+    void selectRow(long row) override { selected = row; }
     void registerForFileNameDrops() override { registeredForDrops = true; }
     void reloadData() override { ++reloads; }
     void beginUpdates() override { ++beginUpdatesCalls; }
@@ -131,11 +137,18 @@ public:
         clickedColumn_ = column;
         if (clickAction) clickAction();
     }
+    // The user moves the highlight to the row (arrow keys, or -1: cleared).
+    void userSelects(long row) {
+        selected = row;
+        if (selectionAction) selectionAction();
+    }
     // The column's texts as the data source gives them, one per row.
     std::vector<std::string> column(const std::string &identifier);
 
     platform::TableDataSource *dataSource = nullptr;
     std::function<void()> clickAction;
+    std::function<void()> selectionAction;
+    long selected = -1;  // the highlighted row
     bool registeredForDrops = false;
     int reloads = 0;
     int beginUpdatesCalls = 0;
@@ -155,6 +168,7 @@ public:
     };
     struct Alert {
         std::string title, message, defaultButton, alternateButton;
+        std::string informativeText;
     };
 
     void beginOpenPanelSheet(platform::Window *window, const platform::OpenPanelOptions &options,
@@ -164,7 +178,13 @@ public:
     }
     int runAlertPanel(const std::string &title, const std::string &message, const std::string &defaultButton,
                       const std::string &alternateButton) override {
-        alerts.push_back({title, message, defaultButton, alternateButton});
+        alerts.push_back({title, message, defaultButton, alternateButton, ""});
+        return platform::ModalResponseOK;
+    }
+    int runInformativeAlertPanel(const std::string &title, const std::string &message,
+                                 const std::string &informativeText, const std::string &defaultButton,
+                                 const std::string &alternateButton) override {
+        alerts.push_back({title, message, defaultButton, alternateButton, informativeText});
         return platform::ModalResponseOK;
     }
 

@@ -80,6 +80,9 @@ TEST(Intake, RefusedFilesGetOneAlertEachAndTheRestIsAdded) {
         EXPECT_EQ(alert.defaultButton, "OK");
         EXPECT_EQ(alert.alternateButton, "");
     }
+    // Each alert names its own file.
+    EXPECT_EQ(w.panels.alerts[0].informativeText, F().junk);
+    EXPECT_EQ(w.panels.alerts[1].informativeText, missing);
     EXPECT_EQ(w.shownState(), &w.secondView);
     EXPECT_EQ(w.table.column(app::kColumnFile), (Paths{"tone.wav", "tone.flac"}));
 }

@@ -2,7 +2,9 @@
 // job arrays in step throughout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "tests/app/fakes.h"
@@ -147,6 +149,41 @@ TEST_F(Table, DeleteRemovesTheClickedRowFromBothListsOnce) {
     EXPECT_EQ(w.table.removedRows.size(), 3u);
     // The list view stays, with an empty table.
     EXPECT_EQ(w.shownState(), &w.secondView);
+}
+
+// Whatever moves the highlight or keeps curRow, the highlighted row is the
+// one a delete removes.
+TEST_F(Table, TheHighlightedRowIsTheOneADeleteRemoves) {
+    EXPECT_TRUE(static_cast<bool>(w.table.selectionAction));
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int64_t row;
+    };
+    const std::vector<Step> steps = {
+        {"arrow keys to row 2", [&] { w.table.userSelects(2); }, 2},
+        {"highlight cleared", [&] { w.table.userSelects(-1); }, 2},
+        {"sort: curRow keeps its index", [&] { w.c().mouseDownInHeaderOfTableColumn(&w.table, app::kColumnFile); }, 2},
+        {"click below the rows", [&] { w.table.click(-1, 1); }, 2},
+        {"output folder chosen", [&] { w.chooseFolder(dir_->path().string()); }, 2},
+        {"files added", [&] { w.add({}); }, 2},
+        {"arrow up", [&] { w.table.userSelects(1); }, 1},
+        {"click on row 0", [&] { w.table.click(0, 2); }, 0},
+        {"arrow down", [&] { w.table.userSelects(1); }, 1},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(w.c().curRow(), step.row);
+        EXPECT_EQ(w.table.selected, step.row);
+    }
+    const std::string highlighted = names()[1];
+    w.c().action_delete_row();
+    const Paths left = names();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), highlighted), 0);
+    EXPECT_TRUE(w.listInStep());
+    EXPECT_EQ(w.table.selected, -1) << "nothing is highlighted after a delete";
 }
 
 TEST(TableDrops, ValidationOffersCopyAndDropsAreAccepted) {

@@ -90,6 +90,37 @@ TEST(WindowStates, EntryUsesTheViewSizeFromBeforeTheEntry) {
     EXPECT_EQ(w.window.frame(), makeRect(100, 200, 600, 403));
 }
 
+// Growing about the lower-left corner near the top or right edge would put
+// the title bar off the screen: the frame is moved onto the visible area.
+TEST(WindowStates, TheGrownWindowIsMovedOntoTheScreen) {
+    struct Case {
+        const char *what;
+        platform::Rect screen;
+        platform::Point start;
+        platform::Point second;  // origin in the second state
+        platform::Point back;    // and back in the first
+    };
+    const std::vector<Case> cases = {
+        {"room everywhere", makeRect(0, 0, 1920, 1080), {100, 200}, {100, 200}, {100, 200}},
+        // Shrinking back keeps the moved corner.
+        {"near the top", makeRect(0, 0, 1920, 1080), {100, 700}, {100, 677}, {100, 677}},
+        {"near the right edge", makeRect(0, 0, 1920, 1080), {1400, 200}, {1320, 200}, {1320, 200}},
+        {"area above a bottom panel", makeRect(0, 40, 1280, 700), {0, 20}, {0, 40}, {0, 40}},
+        // The top edge, with the title bar, stays on the screen.
+        {"screen smaller than the window", makeRect(0, 0, 500, 300), {0, 0}, {0, -103}, {0, -65}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fakes::Window w;
+        w.window.screen = c.screen;
+        w.window.frame_.origin = c.start;
+        w.dropArea.performDragOperation({});
+        EXPECT_EQ(w.window.frame(), (platform::Rect{c.second, {600, 403}}));
+        w.c().action_reset();
+        EXPECT_EQ(w.window.frame(), (platform::Rect{c.back, {480, 365}}));
+    }
+}
+
 TEST(WindowStates, ResetClosesTheDrawerAndEmptiesTheList) {
     fakes::Window w;
     w.dropArea.performDragOperation({media::files().video, media::files().wav});

@@ -23,9 +23,16 @@ void FakePanels::beginOpenPanelSheet(platform::Window *, const platform::OpenPan
     QTimer::singleShot(0, [answer, completion = std::move(completion)] { completion(answer.result, answer.paths); });
 }
 
-int FakePanels::runAlertPanel(const std::string &, const std::string &message, const std::string &,
-                              const std::string &) {
+int FakePanels::runAlertPanel(const std::string &title, const std::string &message, const std::string &defaultButton,
+                              const std::string &alternateButton) {
+    return runInformativeAlertPanel(title, message, "", defaultButton, alternateButton);
+}
+
+int FakePanels::runInformativeAlertPanel(const std::string &, const std::string &message,
+                                         const std::string &informativeText, const std::string &,
+                                         const std::string &) {
     alerts.push_back(message);
+    informativeTexts.push_back(informativeText);
     return 1;
 }
 

@@ -37,11 +37,15 @@ public:
     std::deque<Answer> answers;
     std::vector<Request> requests;
     std::vector<std::string> alerts;  // the messages, in order
+    std::vector<std::string> informativeTexts;  // beside each message; "" for none
 
     void beginOpenPanelSheet(platform::Window *window, const platform::OpenPanelOptions &options,
                              std::function<void(int, std::vector<std::string>)> completion) override;
     int runAlertPanel(const std::string &title, const std::string &message, const std::string &defaultButton,
                       const std::string &alternateButton) override;
+    int runInformativeAlertPanel(const std::string &title, const std::string &message,
+                                 const std::string &informativeText, const std::string &defaultButton,
+                                 const std::string &alternateButton) override;
 };
 
 class RecordingWorkspace : public platform::Workspace {

@@ -56,6 +56,11 @@ protected:
                        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                               header->height() / 2));
     }
+    // Shortcuts reach only the active window.
+    void activate() {
+        w().window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w().window));
+    }
     void clickCell(int row, int column) {
         guitest::click(w().table->viewport(), w().table->visualRect(w().table->model()->index(row, column)).center());
     }
@@ -98,6 +103,7 @@ TEST_F(IntakeTest, AFileThatIsNotMediaIsRefusedWithOneAlert) {
     fixtures::writeRandomBytes(junk, 4096);
     dropOnDropArea({junk, b});
     EXPECT_EQ(panels.alerts.size(), 1u);
+    EXPECT_EQ(panels.informativeTexts, std::vector<std::string>{junk.string()}) << "the alert names the file";
     EXPECT_EQ(inputs(), std::vector<std::string>{b.string()});
 }
 
@@ -153,6 +159,70 @@ TEST_F(IntakeTest, AClickInColumnZeroOffersToReplaceThatRowsFile) {
     EXPECT_EQ(w().table->model()->rowCount(), 1);
     EXPECT_EQ(cell(0, 1), QStringLiteral("c.flac"));
     EXPECT_EQ(controller().curRow(), -1);
+}
+
+// The highlight the user moves with the keyboard is the row that a delete
+// removes, also after a sort (which keeps the row index).
+TEST_F(IntakeTest, TheKeyboardMovesTheHighlightThatDeleteRemoves) {
+    dropOnDropArea({a, b, c});
+    activate();
+    auto selected = [&] { return shell->layout().table().selectedRow(); };
+    clickCell(0, 2);
+    EXPECT_EQ(controller().curRow(), 0);
+    QTest::keyClick(w().table, Qt::Key_Down);
+    EXPECT_EQ(controller().curRow(), 1);
+    EXPECT_EQ(selected(), 1);
+
+    clickHeader(1);  // by name, descending: c.flac, b.wav, a.wav
+    ASSERT_EQ(inputs(), (std::vector<std::string>{c.string(), b.string(), a.string()}));
+    EXPECT_EQ(controller().curRow(), 1);
+    EXPECT_EQ(selected(), 1) << "the highlight stays on the row a delete removes";
+
+    QTest::keyClick(w().table, Qt::Key_Down);
+    EXPECT_EQ(selected(), 2);
+    QTest::keyClick(w().table, Qt::Key_Delete);
+    EXPECT_EQ(inputs(), (std::vector<std::string>{c.string(), b.string()}));
+    EXPECT_EQ(selected(), -1);
+    EXPECT_EQ(controller().curRow(), -1);
+
+    QTest::keyClick(w().table, Qt::Key_Up);
+    const long highlighted = selected();
+    ASSERT_GE(highlighted, 0);
+    EXPECT_EQ(controller().curRow(), highlighted);
+    QTest::keyClick(w().table, Qt::Key_Backspace);
+    EXPECT_EQ(inputs().size(), 1u);
+    EXPECT_EQ(w().table->model()->rowCount(), 1);
+}
+
+// The keys press the buttons of the state shown, and only those.
+TEST_F(IntakeTest, KeysPressTheShownStatesButtons) {
+    activate();
+    QTest::keyClick(w().window, Qt::Key_Return);  // no convert in the first state
+    QTest::keyClick(w().window, Qt::Key_F1);
+    EXPECT_EQ(workspace.urls.size(), 1u);
+    panels.answers.push_back({platform::ModalResponseOK, {a.string()}});
+    QTest::keyClick(w().window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(panels.requests.size(), 1u);
+    EXPECT_TRUE(panels.requests[0].options.allowsMultipleSelection);
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 2; }));
+    activate();
+
+    // In the list view Ctrl+O adds to the list.
+    panels.answers.push_back({platform::ModalResponseOK, {b.string()}});
+    QTest::keyClick(w().window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(guitest::waitFor([&] { return controller().jobList().count() == 2; }));
+    EXPECT_EQ(inputs(), (std::vector<std::string>{a.string(), b.string()}));
+    EXPECT_TRUE(panels.alerts.empty());
+
+    // Return converts: refused until there is an output folder, naming the jobs.
+    QTest::keyClick(w().table, Qt::Key_Return);
+    ASSERT_EQ(panels.alerts.size(), 1u);
+    EXPECT_NE(panels.informativeTexts[0].find("a.wav\nb.wav"), std::string::npos) << panels.informativeTexts[0];
+    QTest::keyClick(w().window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(panels.alerts.size(), 2u);
+    QTest::keyClick(w().window, Qt::Key_F1);
+    EXPECT_EQ(workspace.urls.size(), 2u);
+    EXPECT_EQ(guitest::shownState(shell->layout()), 2);
 }
 
 }  // namespace

@@ -314,15 +314,27 @@ TEST(QtPanelsTest, FilePanelCancelledCallsBackOnceWithNothing) {
 
 TEST(QtPanelsTest, AlertShowsTheMessageAndReturnsTheDefaultButton) {
     QtPanels panels(QStringLiteral("files"), QStringLiteral("folder"));
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        shown = box->text();
-        box->defaultButton()->click();
-    });
+    QString shown, informative = QStringLiteral("unset");
+    auto answerTheBox = [&] {
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            informative = box->informativeText();
+            box->defaultButton()->click();
+        });
+    };
+    answerTheBox();
     EXPECT_EQ(panels.runAlertPanel("", "This file cannot be converted.", "OK", ""), 1);
     EXPECT_EQ(shown, QStringLiteral("This file cannot be converted."));
+    EXPECT_EQ(informative, QString());
+
+    // The particulars under the message, shown as plain text.
+    answerTheBox();
+    EXPECT_EQ(panels.runInformativeAlertPanel("", "This file cannot be converted.", "/music/<b>a</b>.wav", "OK", ""),
+              1);
+    EXPECT_EQ(shown, QStringLiteral("This file cannot be converted."));
+    EXPECT_EQ(informative, QStringLiteral("/music/<b>a</b>.wav"));
 }
 
 }  // namespace

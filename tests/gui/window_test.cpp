@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -151,6 +152,30 @@ TEST_F(MainWindowTest, StatesResizeTheWindowAboutItsLowerLeftCorner) {
     ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 2; }));
     EXPECT_EQ(frame(), (Rect{corner, Size{600, 403}}));
     EXPECT_EQ(w().table->model()->rowCount(), 1);
+}
+
+// Growing into the list view in the screen's top right corner keeps the
+// whole window, title bar and table headers included, on the screen.
+TEST_F(MainWindowTest, TheListViewStaysOnTheScreenInItsTopCorner) {
+    fixtures::TempDir dir;
+    ASSERT_TRUE(fixtures::makeTone(dir / "tone.wav", 1.0));
+    start();
+    const QRect area = w().window->screen()->availableGeometry();
+    const Rect visible = shell->layout().window().visibleScreenFrame();
+    shell->layout().window().setFrame(
+        platform::makeRect(visible.origin.x + visible.size.width - 480,
+                           visible.origin.y + visible.size.height - 365, 480, 365),
+        true, false);
+
+    guitest::dropFiles(w().dropArea, {dir / "tone.wav"});
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 2; }));
+    EXPECT_EQ(frame().size, (Size{600, 403}));
+    const QRect outer = w().window->frameGeometry();
+    EXPECT_GE(outer.top(), area.top());
+    EXPECT_LE(outer.right(), area.right());
+    EXPECT_GE(outer.left(), area.left());
+    const QPoint header = w().table->horizontalHeader()->mapToGlobal(QPoint(0, 0));
+    EXPECT_TRUE(area.contains(header)) << header.x() << "," << header.y();
 }
 
 }  // namespace
