@@ -2,6 +2,9 @@
 // its own ConversionEntry, while the record shows the batch as one list
 // converted in order (current_index is the lowest entry not yet finished).
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -12,14 +15,26 @@
 
 namespace {
 
-// Writes the trailer. The I/O layer buffers, so a file that could not be
-// written (a full disk) usually shows only here, as the output's sticky
-// error; such an output is incomplete and the entry must not count as done.
+// Writes the trailer and puts the output in place. The I/O layer buffers, so
+// a file that could not be written (a full disk) usually shows only here, as
+// the output's sticky error; such an output is incomplete and the entry must
+// not count as done. An output without a single audio frame is no MP3 a
+// player takes: a failure, or, when the entry was stopped, simply no file.
 void finish_output(ConversionEntry &entry) {
     AVFormatContext *output = entry.output_context.get();
     const int trailer = av_write_trailer(output);
-    if (!(output->oformat->flags & AVFMT_NOFILE) && (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)))
-        entry.fail(FAILURE_WRITE);
+    if (entry.pending_output == nullptr) return;  // a muxer without a file
+    if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(FAILURE_WRITE);
+    if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopping()) entry.fail(FAILURE_NO_AUDIO_DECODED);
+    if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
+
+    const std::string preferred = entry.output_path;
+    const std::string extension = std::filesystem::path(preferred).extension().string();
+    const std::string stem =
+        entry.output_stem.empty() ? preferred.substr(0, preferred.size() - extension.size()) : entry.output_stem;
+    entry.final_path = entry.pending_output->publish(
+        preferred, [&](long n) { return numbered_output_path(stem, n, extension); });
+    if (entry.final_path.empty()) entry.fail(FAILURE_WRITE);
 }
 
 // What the workers of one batch share besides the record.
@@ -172,6 +187,11 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
         }
         ctx->written_ms[i].store(static_cast<int64_t>(std::max(0.0, entry.position_seconds) * 1000),
                                  std::memory_order_relaxed);
+        // The name the output got, when another file took the planned one.
+        if (!entry.final_path.empty() && entry.final_path != ctx->output_paths[i]) {
+            free(ctx->output_paths[i]);
+            ctx->output_paths[i] = strdup(entry.final_path.c_str());
+        }
         if (entry.failed) {
             ctx->failure_reason[i].store(entry.failure, std::memory_order_relaxed);
             ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);

@@ -1,14 +1,23 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
 
 #include "engine/engine.h"
 
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
     if (entries.size() > static_cast<size_t>(MAX_BATCH_FILES)) return false;
     const int32_t count = static_cast<int32_t>(entries.size());
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
         convert_context_set_paths(ctx, i, entries[i].input.c_str(), entries[i].output.c_str());
+        free(ctx->output_stems[i]);
+        ctx->output_stems[i] = entries[i].output_stem.empty() ? nullptr : strdup(entries[i].output_stem.c_str());
+    }
     ctx->file_count.store(count, std::memory_order_relaxed);
     ctx->audio_codec_id = settings.codec_id;
     ctx->audio_bit_rate = settings.bit_rate;
@@ -42,6 +51,19 @@ const char *failure_reason_text(uint8_t reason) {
     case FAILURE_OUT_OF_MEMORY: return "out of memory";
     }
     return "failed";
+}
+
+std::string numbered_output_path(const std::string &stem, long n, const std::string &extension) {
+    return n < 0 ? stem + extension : stem + "_" + std::to_string(n) + extension;
+}
+
+bool audio_format_is_plausible(int sample_rate, int channels) {
+    if (sample_rate <= 0 || sample_rate > 768000 || channels <= 0) return false;
+    AVChannelLayout layout{};
+    av_channel_layout_default(&layout, channels);
+    const bool known = layout.order != AV_CHANNEL_ORDER_UNSPEC;
+    av_channel_layout_uninit(&layout);
+    return known;
 }
 
 int available_cpu_count() {

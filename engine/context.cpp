@@ -37,6 +37,7 @@ void ConvertContextDeleter::operator()(AVConvert *ctx) const {
     for (int i = 0; i < MAX_BATCH_FILES; ++i) {
         free(ctx->input_paths[i]);
         free(ctx->output_paths[i]);
+        free(ctx->output_stems[i]);
     }
     delete ctx;
 }

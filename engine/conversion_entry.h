@@ -8,8 +8,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include <memory>
+#include <string>
+
 #include "engine/engine.h"
 #include "engine/ffmpeg_handles.h"
+#include "engine/pending_output.h"
 
 extern "C" {
 #include <libavutil/samplefmt.h>
@@ -20,6 +24,7 @@ struct ConversionEntry {
     int32_t index = -1;
     const char *input_path = nullptr;   // borrowed from the record's table
     const char *output_path = nullptr;  // borrowed from the record's table
+    std::string output_stem;            // numbering: output_stem_0.mp3 ... when output_path is taken
     int32_t codec_id = 0;
     int32_t bit_rate = 0;
     int32_t sample_rate = 0;
@@ -37,6 +42,9 @@ struct ConversionEntry {
     const AVOutputFormat *output_format = nullptr;
     ffmpeg::OutputPtr output_context;
     AVStream *output_stream = nullptr;  // owned by output_context
+    // The file output_context writes, unseen until it is put in place.
+    std::unique_ptr<PendingOutput> pending_output;
+    bool allow_unnamed_output = true;  // false: hidden named temporaries only
 
     ffmpeg::ResamplerPtr resampler;
     ffmpeg::FifoPtr sample_fifos[2];  // per-plane byte queues (slot 0 alone if interleaved)
@@ -75,6 +83,8 @@ struct ConversionEntry {
 
     // --- Progress and outcome ---
     double position_seconds = 0;  // pts (s) of the last packet written
+    int64_t audio_packets_written = 0;
+    std::string final_path;       // where the output was put in place; "" if nowhere
     int64_t duration_us = 0;      // container duration (AV_TIME_BASE units)
     bool failed = false;          // a step failed; never cleared
     uint8_t failure = FAILURE_NONE;  // why: the first failure's reason

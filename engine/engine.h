@@ -108,6 +108,12 @@ struct AVConvert {
     // the milliseconds of audio written to its output.
     std::atomic<uint8_t> failure_reason[MAX_BATCH_FILES];
     std::atomic<int64_t> written_ms[MAX_BATCH_FILES];
+    // Owned copies: entry i's numbering stem (folder/name without extension):
+    // when output_paths[i] is taken by the time the output is complete, the
+    // output takes stem_0.mp3, stem_1.mp3 ... and output_paths[i] is replaced
+    // by the name it got (read it once current_index has passed i). A failed
+    // entry leaves no file; NULL: the output path without its extension.
+    char *output_stems[MAX_BATCH_FILES];
 };
 
 // Frees a record made by convert_context_new, with its path copies.
@@ -137,6 +143,7 @@ int probe_media_file(AVConvert *ctx);
 struct BatchEntry {
     std::string input;
     std::string output;
+    std::string output_stem = {};  // see AVConvert::output_stems; "" for the output without its extension
 };
 
 // The output every entry is converted to, and how many entries run at once.
@@ -157,6 +164,14 @@ struct BatchSettings {
 // (current_index = -1, stop_requested = false, progress 0). False, with the
 // record untouched, for more entries than MAX_BATCH_FILES.
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings);
+
+// The numbering rule of output names: stem + extension, then stem_0 +
+// extension, stem_1 + extension ... (n < 0 gives the first).
+std::string numbered_output_path(const std::string &stem, long n, const std::string &extension = ".mp3");
+
+// A sample rate and channel count real audio can have (at most 768 kHz, a
+// channel count FFmpeg knows a layout for).
+bool audio_format_is_plausible(int sample_rate, int channels);
 
 // CPUs this process may run on (its affinity mask), at least 1.
 int available_cpu_count();

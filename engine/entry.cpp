@@ -30,6 +30,11 @@ const OutputCodec *find_output_codec(int32_t codec_id) {
     return nullptr;
 }
 
+bool stop_entry(ConversionEntry &entry) {
+    release_entry(entry);
+    return false;
+}
+
 bool fail_entry(ConversionEntry &entry, FailureReason reason) {
     entry.fail(reason);
     release_entry(entry);
@@ -172,6 +177,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
     if (entry_index >= 0 && entry_index < MAX_BATCH_FILES) {
         input_path = ctx.input_paths[entry_index];
         output_path = ctx.output_paths[entry_index];
+        if (ctx.output_stems[entry_index] != nullptr) output_stem = ctx.output_stems[entry_index];
     }
 }
 
@@ -181,8 +187,19 @@ bool prepare_entry(ConversionEntry &entry) {
     entry.audio_stream_index = -1;
     entry.tag_title = entry.tag_artist = entry.tag_album = nullptr;
     if (entry.input_path == nullptr || entry.output_path == nullptr) return fail_entry(entry, FAILURE_OPEN_INPUT);
+    // A stop during set-up ends it before the next costly step; the entry is
+    // then neither failed nor given a file.
+    if (entry.stopping()) return stop_entry(entry);
 
     if (const FailureReason opened = open_input(entry); opened != FAILURE_NONE) return fail_entry(entry, opened);
+    // Nothing to convert: refused before any file is made.
+    if (entry.audio_stream_index < 0) return fail_entry(entry, FAILURE_NO_AUDIO);
+    // A header claiming a rate or a layout no real audio has would have the
+    // resampler built for it at great cost.
+    if (!audio_format_is_plausible(entry.audio_decoder_context->sample_rate,
+                                   entry.audio_decoder_context->ch_layout.nb_channels))
+        return fail_entry(entry, FAILURE_IMPLAUSIBLE_FORMAT);
+    if (entry.stopping()) return stop_entry(entry);
 
     const char *output_path = entry.output_path;
     entry.output_format = av_guess_format(nullptr, output_path, nullptr);
@@ -194,20 +211,22 @@ bool prepare_entry(ConversionEntry &entry) {
     output->url = av_strdup(output_path);
     if (output->url == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
 
-    if (entry.audio_stream_index >= 0) {
-        entry.output_stream = avformat_new_stream(output, nullptr);
-        if (entry.output_stream == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
-        AVDictionary **metadata = &output->metadata;
-        if (entry.tag_title != nullptr) av_dict_set(metadata, "title", entry.tag_title, 0);
-        if (entry.tag_artist != nullptr) av_dict_set(metadata, "artist", entry.tag_artist, 0);
-        if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
-        if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
-    }
+    entry.output_stream = avformat_new_stream(output, nullptr);
+    if (entry.output_stream == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
+    AVDictionary **metadata = &output->metadata;
+    if (entry.tag_title != nullptr) av_dict_set(metadata, "title", entry.tag_title, 0);
+    if (entry.tag_artist != nullptr) av_dict_set(metadata, "artist", entry.tag_artist, 0);
+    if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
+    if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
+    if (entry.stopping()) return stop_entry(entry);
 
-    if (!(entry.output_format->flags & AVFMT_NOFILE) && avio_open(&output->pb, output_path, AVIO_FLAG_WRITE) < 0)
-        return fail_entry(entry, FAILURE_CREATE_OUTPUT);
-    // An input without audio leaves the file created above empty on disk.
-    if (output->nb_streams == 0) return fail_entry(entry, FAILURE_NO_AUDIO);
+    if (!(entry.output_format->flags & AVFMT_NOFILE)) {
+        // Written where nobody sees it, and put in place once complete.
+        entry.pending_output = std::make_unique<PendingOutput>(entry.allow_unnamed_output);
+        if (!entry.pending_output->create(output_path)) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
+        output->pb = entry.pending_output->io();
+        output->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     if (avformat_write_header(output, nullptr) < 0) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
 
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
@@ -222,6 +241,7 @@ void release_entry(ConversionEntry &entry) {
     entry.output_context.reset();
     entry.output_stream = nullptr;
     entry.output_format = nullptr;
+    entry.pending_output.reset();  // an output not put in place is thrown away
 
     entry.resampler.reset();
     entry.sample_fifos[0].reset();

@@ -18,10 +18,13 @@ struct InputCloser {
     void operator()(AVFormatContext *input) const { avformat_close_input(&input); }
 };
 // The muxer context closes the file it opened itself (a muxer without a file
-// has none), then frees the context with its streams.
+// has none, and a writer of the caller's, AVFMT_FLAG_CUSTOM_IO, is the
+// caller's to close), then frees the context with its streams.
 struct OutputCloser {
     void operator()(AVFormatContext *output) const {
-        if (output->oformat != nullptr && !(output->oformat->flags & AVFMT_NOFILE)) avio_closep(&output->pb);
+        if (output->oformat != nullptr && !(output->oformat->flags & AVFMT_NOFILE) &&
+            !(output->flags & AVFMT_FLAG_CUSTOM_IO))
+            avio_closep(&output->pb);
         avformat_free_context(output);
     }
 };

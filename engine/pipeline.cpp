@@ -244,8 +244,9 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame) {
         if (av_interleaved_write_frame(entry.output_context.get(), output_packet) < 0) {
             entry.fail(FAILURE_WRITE);
             result = WriteResult::Failed;
-        } else if (result == WriteResult::NoPacket) {
-            result = WriteResult::Written;
+        } else {
+            ++entry.audio_packets_written;
+            if (result == WriteResult::NoPacket) result = WriteResult::Written;
         }
         av_packet_unref(output_packet);
     }

@@ -138,45 +138,33 @@ TEST_F(BatchTest, CopiesTitleArtistAndAlbumOnly) {
     EXPECT_EQ(streamOnly.tags.count("title"), 0u);
 }
 
-enum class OutputAfter { Absent, Empty, Present, NoAudio };
-
 struct FailureCase {
     const char *name;
     std::function<std::pair<fs::path, fs::path>()> entry;
-    OutputAfter output;
     uint8_t reason;
     int status = FILE_STATUS_FAILED;
 };
 
-// A failing entry in the middle of a batch: statuses 1, 2, 1, and the batch
-// goes on; an input without a single packet is no failure. Files are never
-// removed by the engine.
+// A failing entry in the middle of a batch: statuses 1, 2, 1, each failure
+// with its reason, and the batch goes on; an input without a single audio
+// frame is a failure too. A failed entry's output is thrown away.
 TEST_F(BatchTest, FailingMiddleEntryDoesNotStopTheBatch) {
     const FailureCase cases[] = {
-        {"missing input", [] { return std::pair{in("missing.flac"), out("missing.mp3")}; }, OutputAfter::Absent,
+        {"missing input", [] { return std::pair{in("missing.flac"), out("missing.mp3")}; },
          FAILURE_OPEN_INPUT},
-        {"random bytes", [] { return std::pair{in("noise.xyzq"), out("noise.mp3")}; }, OutputAfter::Absent,
+        {"random bytes", [] { return std::pair{in("noise.xyzq"), out("noise.mp3")}; },
          FAILURE_OPEN_INPUT},
-        {"no audio stream", [] { return std::pair{in("silent.mkv"), out("silent.mp3")}; }, OutputAfter::Empty,
+        {"no audio stream", [] { return std::pair{in("silent.mkv"), out("silent.mp3")}; },
          FAILURE_NO_AUDIO},
         {"no muxer for the extension", [] { return std::pair{in("short.flac"), out("short.nomuxer")}; },
-         OutputAfter::Absent, FAILURE_CREATE_OUTPUT},
+         FAILURE_CREATE_OUTPUT},
         {"output folder missing", [] { return std::pair{in("short.flac"), *dir_ / "no_such_dir" / "x.mp3"}; },
-         OutputAfter::Absent, FAILURE_CREATE_OUTPUT},
-        {"output device full",
-         [] {
-             const fs::path full = out("full.mp3");
-             std::error_code ignored;
-             fs::remove(full, ignored);
-             fs::create_symlink("/dev/full", full);
-             return std::pair{in("short.flac"), full};
-         },
-         OutputAfter::Present, FAILURE_WRITE},
+         FAILURE_CREATE_OUTPUT},
         // the FLAC muxer refuses an MP3 stream in avformat_write_header
         {"header cannot be written", [] { return std::pair{in("short.flac"), out("header.flac")}; },
-         OutputAfter::Empty, FAILURE_CREATE_OUTPUT},
+         FAILURE_CREATE_OUTPUT},
         {"no packet at all", [] { return std::pair{in("header_only.wav"), out("header_only.mp3")}; },
-         OutputAfter::NoAudio, FAILURE_NONE, FILE_STATUS_DONE},
+         FAILURE_NO_AUDIO_DECODED},
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,35 +177,10 @@ TEST_F(BatchTest, FailingMiddleEntryDoesNotStopTheBatch) {
         EXPECT_EQ(ctx->current_index.load(), 3);
         EXPECT_EQ(ctx->input_context, nullptr);
         EXPECT_EQ(ctx->output_context, nullptr);
-        switch (c.output) {
-        case OutputAfter::Absent: EXPECT_FALSE(fs::exists(failing.second)); break;
-        case OutputAfter::Empty:
-            ASSERT_TRUE(fs::exists(failing.second));
-            EXPECT_EQ(fs::file_size(failing.second), 0u);
-            break;
-        case OutputAfter::Present: EXPECT_TRUE(fs::exists(failing.second)); break;
-        case OutputAfter::NoAudio: {
-            // The ID3v2 tag, then the LAME header frame alone (which
-            // libavformat does not even take for an MP3 file). The trailer
-            // has filled in its frame count (0) and the stream's byte count.
-            std::ifstream file(failing.second, std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            const auto byteAt = [&](size_t at) { return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0u; };
-            const auto bigEndian = [&](size_t at, int shift) {
-                uint32_t v = 0;
-                for (size_t k = 0; k < 4; ++k) v = v << shift | byteAt(at + k);
-                return v;
-            };
-            ASSERT_EQ(bytes.substr(0, 3), "ID3");
-            const size_t tagSize = 10 + bigEndian(6, 7);  // syncsafe size
-            const size_t info = bytes.find("Info");
-            ASSERT_NE(info, std::string::npos);
-            EXPECT_EQ(bigEndian(info + 8, 8), 0u);
-            EXPECT_EQ(bigEndian(info + 12, 8), bytes.size() - tagSize);
-            EXPECT_EQ(fixtures::readMedia(failing.second).decodedSamples, 0);
-            break;
-        }
-        }
+        // A failed entry leaves nothing behind, not even a hidden temporary.
+        EXPECT_FALSE(fs::exists(failing.second));
+        for (const auto &file : fs::directory_iterator(dir_->path()))
+            EXPECT_EQ(file.path().filename().string().rfind(".", 0), std::string::npos) << file.path();
         expectMp3(fixtures::readMedia(out("third.mp3")), 320000);
     }
 }
@@ -263,7 +226,7 @@ TEST_F(BatchTest, ProgressFollowsWrittenAudioAtVideoPacketsToo) {
 
 // A read error is a failure (the source of an incomplete MP3 must not be
 // taken for converted); a file that simply ends early is converted as far
-// as it goes. Both outputs are finalised and playable.
+// as it goes and kept.
 TEST_F(BatchTest, ReadErrorFailsTheEntryButEarlyEndDoesNot) {
     // WavPack blocks start with "wvpk"; a damaged block header mid-file makes
     // the demuxer report invalid data rather than the end of the file.
@@ -284,11 +247,11 @@ TEST_F(BatchTest, ReadErrorFailsTheEntryButEarlyEndDoesNot) {
     convert_batch(ctx);
     EXPECT_EQ(statuses(ctx), (std::vector<int>{FILE_STATUS_FAILED, FILE_STATUS_DONE}));
     EXPECT_EQ(ctx->failure_reason[0].load(), FAILURE_READ);
-
-    const fixtures::MediaInfo damagedOut = fixtures::readMedia(out("damaged.mp3"));
-    expectMp3(damagedOut, 320000);
-    EXPECT_GT(damagedOut.decodedSamples, 44100 / 2);
-    EXPECT_LT(damagedOut.decodedSamples, 3 * 44100 - 22050);
+    // The part before the damage was converted, but the incomplete file is
+    // not kept under the job's name.
+    EXPECT_GT(ctx->written_ms[0].load(), 500);
+    EXPECT_LT(ctx->written_ms[0].load(), 2500);
+    EXPECT_FALSE(fs::exists(out("damaged.mp3")));
     const fixtures::MediaInfo truncatedOut = fixtures::readMedia(out("truncated.mp3"));
     expectMp3(truncatedOut, 320000);
     EXPECT_GT(truncatedOut.decodedSamples, 0);

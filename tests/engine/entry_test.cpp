@@ -224,7 +224,7 @@ TEST_F(EntryTest, FailedWriteMidEntryMarksItFailedAndLaterPacketsAreStillWritten
     std::unique_ptr<ConversionEntry> entry = prepare("s16.flac", "write_fails.mp3");
     ASSERT_TRUE(entry);
     AVFormatContext *output = entry->output_context.get();
-    avio_closep(&output->pb);  // the header is in the file; the packets go to the writer
+    AVIOContext *file = output->pb;  // the header is in the file; the packets go to the writer
     Writer writer;
     constexpr int kBuffer = 4096;
     output->pb = avio_alloc_context(static_cast<uint8_t *>(av_malloc(kBuffer)), kBuffer, 1, &writer, nullptr,
@@ -253,6 +253,7 @@ TEST_F(EntryTest, FailedWriteMidEntryMarksItFailedAndLaterPacketsAreStillWritten
 
     av_freep(&output->pb->buffer);
     avio_context_free(&output->pb);
+    output->pb = file;  // the entry's own writer, released with it
     release_entry(*entry);
     expectReleased(*entry);
 }

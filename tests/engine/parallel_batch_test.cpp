@@ -110,15 +110,11 @@ TEST_F(ParallelBatchTest, StopFinishesEveryEntryInFlightAndStartsNoOther) {
     AVConvert *ctx = prepareBatch(entries, 320000, AV_CODEC_ID_MP3, 3);
     std::thread batch([ctx] { convert_batch(ctx); });
 
-    // Stop once every long entry's output holds audio (some 64 KiB of it).
-    const auto allWriting = [&] {
-        for (int i = 0; i < 3; ++i) {
-            std::error_code error;
-            if (fs::file_size(entries[i].second, error) <= 64 * 1024 || error) return false;
-        }
-        return true;
-    };
-    while (!allWriting() && ctx->files_finished.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Stop once the long entries are well under way (the outputs are out of
+    // sight until they are complete): the mean over all six reads 6 % when
+    // the three running ones stand at 12 %.
+    while (ctx->overall_percent.load() < 6 && ctx->files_finished.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ctx->stop_requested.store(true);
     batch.join();
 

@@ -53,13 +53,14 @@ TEST_F(BatchThreadTest, StopFromAnotherThreadFinishesTheCurrentEntryOnly) {
         AVConvert *ctx = prepareBatch(entries, 320000, AV_CODEC_ID_MP3, 1);
         std::thread batch([ctx] { convert_batch(ctx); });
 
-        // Stop once the entry's output holds audio (some 64 KiB of it).
+        // Stop once the entry is under way (its output is out of sight until
+        // it is complete). The percentage read at first is still the previous
+        // entry's last (over 90 for these short ones).
         const fs::path stoppedOutput = out(c.stoppedEntry);
         bool stopped = false;
         while (!stopped && ctx->current_index.load(std::memory_order_acquire) <= c.stoppedEntry) {
-            std::error_code error;
             if (ctx->current_index.load(std::memory_order_acquire) == c.stoppedEntry &&
-                fs::file_size(stoppedOutput, error) > 64 * 1024 && !error) {
+                ctx->progress_percent.load() >= 3 && ctx->progress_percent.load() <= 50) {
                 ctx->stop_requested.store(true);
                 stopped = true;
             }
