@@ -86,7 +86,8 @@ void MainWindowController::prepareBatch(AVConvert *ctx) {
     log(format("len:%d", count));
     std::vector<BatchEntry> entries;
     entries.reserve(jobs_.count());
-    for (const joblist::NodeInfo &node : jobs_.nodeArray()) entries.push_back({node.inputFile, node.outputFile});
+    for (const joblist::NodeInfo &node : jobs_.nodeArray())
+        entries.push_back({node.inputFile, node.outputFile, node.outputStem});
     BatchSettings settings;
     settings.codec_id = AV_CODEC_ID_MP3;
     // The output bit rate is the low 32 bits of the chosen rate.

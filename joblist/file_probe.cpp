@@ -7,6 +7,11 @@
 
 namespace joblist {
 
+bool ProbedFile::usable() const {
+    return status >= 0 && durationSeconds >= 0 && audioStreamIndex >= 0 &&
+           audio_format_is_plausible(sampleRate, channels);
+}
+
 ProbedFile probeFile(const std::string &path) {
     ConvertContextPtr ctx = convert_context_new();
     ctx->probe_path = path.c_str();

@@ -18,8 +18,9 @@ struct ProbedFile {
     int32_t channels = 0;
     std::string decoderName;          // "" without a decoder
 
-    // A file that becomes a job: it opens as media and has a duration.
-    bool usable() const { return status >= 0 && durationSeconds >= 0; }
+    // A file that becomes a job: it opens as media, has a duration and an
+    // audio stream of a format real audio can have.
+    bool usable() const;
 };
 
 // Probes one file on a record of its own.

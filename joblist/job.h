@@ -16,6 +16,9 @@ struct NodeInfo {
     std::string inputFile;     // full path of the source
     std::string outputFile;    // full path of the MP3 to write; "" until named
     uint64_t aDuration = 0;    // milliseconds
+    // outputFile without ".mp3" and without the number the naming gave it:
+    // the stem the engine numbers from when the name is taken meanwhile.
+    std::string outputStem;
 };
 
 // The table's row: text keys "File", "Path", "Duration" and "OutputPath".

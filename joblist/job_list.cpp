@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/engine.h"
 #include "joblist/path_text.h"
 
 namespace joblist {
@@ -82,9 +83,12 @@ void JobList::assignOutputPaths(const std::string &folder,
 
     for (std::size_t i = 0; i < count(); ++i) {
         fileList_[i][kOutputPathKey] = folder;
-        const std::string base = stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey));
-        std::string candidate = folder + "/" + base + ".mp3";
-        for (long n = 0; taken(candidate); ++n) candidate = folder + "/" + base + "_" + std::to_string(n) + ".mp3";
+        const std::string stem = folder + "/" + stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey));
+        // The engine numbers by the same rule when a name is taken by the
+        // time the output is complete.
+        std::string candidate = numbered_output_path(stem, -1);
+        for (long n = 0; taken(candidate); ++n) candidate = numbered_output_path(stem, n);
+        nodeArray_[i].outputStem = stem;
         given.insert(candidate);
         nodeArray_[i].outputFile = std::move(candidate);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "joblist/path_text.h"
 #include "tests/app/fakes.h"
@@ -157,19 +158,28 @@ TEST(Intake, JobRecordFromAProbe) {
     EXPECT_TRUE(logged);
 }
 
-TEST(Intake, FileWithoutAudioBecomesAJobWithoutCodecName) {
+// Media that cannot give an MP3 is refused like a file that is not media,
+// with the same alert naming it: a video without an audio track, and a WAV
+// whose header claims a rate no audio has.
+TEST(Intake, FilesWithoutPlausibleAudioAreRefused) {
     fixtures::TempDir dir;
     const fs::path silent = dir / "picture.mkv";
-    if (!fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=1:size=32x32:rate=5", "-c:v", "ffv1",
-                              silent.string()}))
-        GTEST_SKIP() << "cannot make a video-only file";
+    ASSERT_TRUE(fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=1:size=32x32:rate=5", "-c:v", "ffv1",
+                                     silent.string()}));
+    const fs::path claims = dir / "claims.wav";
+    fs::copy_file(F().wav, claims);
+    {
+        std::fstream wav(claims, std::ios::in | std::ios::out | std::ios::binary);
+        wav.seekp(24);
+        const uint32_t rate = 1500000000;
+        for (int k = 0; k < 4; ++k) wav.put(static_cast<char>(rate >> (8 * k) & 0xff));
+    }
     fakes::Window w;
-    w.dropArea.performDragOperation({silent.string()});
-    ASSERT_EQ(w.c().jobList().count(), 1u);
-    const joblist::NodeInfo &node = w.c().jobList().nodeArray()[0];
-    EXPECT_EQ(node.aEncoder, "");
-    EXPECT_EQ(node.aSamplerate, 0u);
-    EXPECT_EQ(node.aChannels, 0u);
+    w.dropArea.performDragOperation({silent.string(), F().wav, claims.string()});
+    EXPECT_EQ(w.inputs(), (Paths{F().wav}));
+    ASSERT_EQ(w.alertCount("wx"), 2u);
+    EXPECT_NE(w.panels.alerts[0].informativeText.find("picture.mkv"), std::string::npos);
+    EXPECT_NE(w.panels.alerts[1].informativeText.find("claims.wav"), std::string::npos);
 }
 
 class Replace : public ::testing::Test {
