@@ -24,6 +24,7 @@ constexpr int32_t kOutputChannels = 2;
 
 MainWindowController::~MainWindowController() {
     stopTimer();
+    if (reportTimer_) reportTimer_->invalidate();
     if (batchThread_.joinable()) {
         // Quitting during a batch: stop the engine and let it finish its
         // current file before the controller goes away.
@@ -57,8 +58,13 @@ void MainWindowController::action_convert() {
         return;
     }
 
-    // A cancelled batch may still be draining its current file.
+    // A cancelled batch may still be draining its current file; its report
+    // comes before the new batch starts.
     waitForBatchThread();
+    if (reportTimer_ && reportTimer_->isValid()) {
+        reportTimer_->invalidate();
+        reportBatch();
+    }
     resetProgressView();
     enterThirdState();
     if (bottomDrawer_) bottomDrawer_->close();
@@ -67,6 +73,7 @@ void MainWindowController::action_convert() {
     prepareBatch(ctx);
     firstUnexaminedJob_ = 0;
     batchStarted_ = std::chrono::steady_clock::now();
+    rememberBatchJobs();
     showOverallProgress(ctx, static_cast<int32_t>(jobs_.count()));
 
     batchRunning_.store(true);
@@ -177,6 +184,7 @@ void MainWindowController::removeFinishedSources(AVConvert *ctx, int32_t index, 
 void MainWindowController::workFinished() {
     returnToFirstState(outlets.mThirdView);
     jobs_.removeAll();
+    reportWhenBatchEnds();
 }
 
 void MainWindowController::action_cancel_processing() {
@@ -189,6 +197,7 @@ void MainWindowController::action_cancel_processing() {
     returnToFirstState(outlets.mThirdView);
     if (bottomDrawer_) bottomDrawer_->close();
     jobs_.removeAll();
+    reportWhenBatchEnds();
 }
 
 }  // namespace app

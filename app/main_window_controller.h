@@ -64,6 +64,8 @@ struct Outlets {
     platform::TextField *mLabelRemaining = nullptr;
     platform::TextField *mDisplayProgress = nullptr;
     platform::TextField *mLabelOverall = nullptr;  // the whole batch: files, percent, time left
+    platform::TextField *mLabelSummary = nullptr;  // start view, after a batch: "16 files converted"
+    platform::View *mOpenFolderButton = nullptr;   // beside it: opens the output folder
     platform::Slider *mSlider1 = nullptr;
     platform::Slider *mSlider2 = nullptr;
 };
@@ -136,6 +138,8 @@ public:
     void refreshProgree();
     void workFinished();
     void action_cancel_processing();
+    // Opens the folder of the last batch's outputs in the file manager.
+    void action_open_output_folder();
 
     // Waits until a batch thread started earlier has ended (it ends after at
     // most one packet and the drain of its current entry once stopped).
@@ -190,6 +194,13 @@ private:
     void prepareBatch(AVConvert *ctx);
     void removeFinishedSources(AVConvert *ctx, int32_t index, int32_t count);
     void showOverallProgress(AVConvert *ctx, int32_t count);
+    // The end-of-batch report: rememberBatchJobs at the start, then the
+    // report once every started entry has its outcome.
+    void rememberBatchJobs();
+    void reportWhenBatchEnds();
+    void reportBatch();
+    void showBatchSummary(std::size_t converted, const std::string &folder);
+    void hideBatchSummary();
     void stopTimer();
 
     platform::Services services_;
@@ -215,6 +226,10 @@ private:
     // First job of the running batch whose source the monitor has not dealt with.
     int32_t firstUnexaminedJob_ = 0;
     std::chrono::steady_clock::time_point batchStarted_;
+    // The jobs of the running (or just stopped) batch, for its report.
+    std::vector<joblist::NodeInfo> batchJobs_;
+    std::shared_ptr<platform::Timer> reportTimer_;
+    std::string convertedFolder_;
 };
 
 }  // namespace app

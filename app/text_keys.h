@@ -27,8 +27,35 @@ inline constexpr const char kProgressMethod[] = "progress.method";
 inline constexpr const char kProgressOverall[] = "progress.overall";
 inline constexpr const char kProgressTimeLeft[] = "progress.time_left";
 
+// The end-of-batch report: the alert's message, its lines (%1 the file's
+// name), the reasons of failures, and the start view's line after a batch
+// in which every file converted (%1 how many).
+inline constexpr const char kReportHeading[] = "report.heading";
+inline constexpr const char kReportStopped[] = "report.stopped";
+inline constexpr const char kReportStoppedEmpty[] = "report.stopped_empty";
+inline constexpr const char kReportCutShort[] = "report.cut_short";
+inline constexpr const char kReportNotStarted[] = "report.not_started";
+inline constexpr const char kConvertedOne[] = "report.converted_one";
+inline constexpr const char kConvertedMany[] = "report.converted_many";
+inline constexpr const char kFailureOpenInput[] = "failure.open_input";
+inline constexpr const char kFailureNoAudio[] = "failure.no_audio";
+inline constexpr const char kFailureNoDecoder[] = "failure.no_decoder";
+inline constexpr const char kFailureEncoderSettings[] = "failure.encoder_settings";
+inline constexpr const char kFailureCreateOutput[] = "failure.create_output";
+inline constexpr const char kFailureWrite[] = "failure.write";
+inline constexpr const char kFailureRead[] = "failure.read";
+inline constexpr const char kFailureNoAudioDecoded[] = "failure.no_audio_decoded";
+inline constexpr const char kFailureImplausibleFormat[] = "failure.implausible_format";
+inline constexpr const char kFailureOutOfMemory[] = "failure.out_of_memory";
+inline constexpr const char kFailureOther[] = "failure.other";
+
 inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFiles,    kNoOutputFiles,
                                     kMoreFiles,     kVideoWarning,   kProgressFile,    kProgressMethod,
-                                    kProgressOverall, kProgressTimeLeft};
+                                    kProgressOverall, kProgressTimeLeft, kReportHeading,
+                                    kReportStopped, kReportStoppedEmpty, kReportCutShort, kReportNotStarted,
+                                    kConvertedOne, kConvertedMany, kFailureOpenInput, kFailureNoAudio,
+                                    kFailureNoDecoder, kFailureEncoderSettings, kFailureCreateOutput,
+                                    kFailureWrite, kFailureRead, kFailureNoAudioDecoded,
+                                    kFailureImplausibleFormat, kFailureOutOfMemory, kFailureOther};
 
 }  // namespace app::text

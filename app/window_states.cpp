@@ -68,6 +68,7 @@ void MainWindowController::logWindowOrigin() {
 }
 
 void MainWindowController::showSecondState() {
+    hideBatchSummary();
     const platform::Size before = outlets.mSecondView->frame().size;
     outlets.mSecondView->setFrame(platform::Rect{{0, 0}, kSecondViewSize});
     setWindowFrameFromView(before);

@@ -49,6 +49,9 @@ public:
     virtual ~Workspace() = default;
     // Opens a web address in the user's default browser.
     virtual bool openURL(const std::string &url) = 0;
+    // Shows a folder (a path, as the file system's bytes) in the desktop's
+    // file manager.
+    virtual bool openFolder(const std::string &path) = 0;
 };
 
 class BusyIndicator {

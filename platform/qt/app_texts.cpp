@@ -37,6 +37,60 @@ namespace {
     //: Progress view, after the line above once it can be estimated: %1 is a time such as 0:12 or 1:02:03.
     //% "about %1 left"
     QT_TRID_NOOP("progress.time_left"),
+    //: Alert at the end of a batch, above the list of files that did not convert cleanly.
+    //% "Not every file was converted as it should be:"
+    QT_TRID_NOOP("report.heading"),
+    //: A line of the end-of-batch list: %1 the file, %2 the time it had reached (e.g. 0:56).
+    //% "%1: stopped after %2, kept as a shorter file"
+    QT_TRID_NOOP("report.stopped"),
+    //: A line of the end-of-batch list: %1 the file, stopped before any of its audio was written.
+    //% "%1: stopped before any audio was written, no file kept"
+    QT_TRID_NOOP("report.stopped_empty"),
+    //: A line of the end-of-batch list: %1 the file, %2 where it ended, %3 the length its container declares.
+    //% "%1: ended at %2 of %3; the source seems cut short"
+    QT_TRID_NOOP("report.cut_short"),
+    //: Last line of the end-of-batch list after a cancel: %1 files were never started.
+    //% "%1 files were not started"
+    QT_TRID_NOOP("report.not_started"),
+    //: Start view after a batch of one file that converted.
+    //% "1 file converted"
+    QT_TRID_NOOP("report.converted_one"),
+    //: Start view after a batch in which every file converted; %1 is how many.
+    //% "%1 files converted"
+    QT_TRID_NOOP("report.converted_many"),
+    //: Why a file failed.
+    //% "cannot be opened as media"
+    QT_TRID_NOOP("failure.open_input"),
+    //: Why a file failed.
+    //% "has no audio"
+    QT_TRID_NOOP("failure.no_audio"),
+    //: Why a file failed.
+    //% "its audio cannot be decoded"
+    QT_TRID_NOOP("failure.no_decoder"),
+    //: Why a file failed.
+    //% "the MP3 encoder refused the settings"
+    QT_TRID_NOOP("failure.encoder_settings"),
+    //: Why a file failed.
+    //% "the output file cannot be created"
+    QT_TRID_NOOP("failure.create_output"),
+    //: Why a file failed.
+    //% "write error or disk full"
+    QT_TRID_NOOP("failure.write"),
+    //: Why a file failed.
+    //% "read error in the middle of the file"
+    QT_TRID_NOOP("failure.read"),
+    //: Why a file failed.
+    //% "no audio could be decoded"
+    QT_TRID_NOOP("failure.no_audio_decoded"),
+    //: Why a file failed.
+    //% "its audio format is implausible"
+    QT_TRID_NOOP("failure.implausible_format"),
+    //: Why a file failed.
+    //% "out of memory"
+    QT_TRID_NOOP("failure.out_of_memory"),
+    //: Why a file failed.
+    //% "failed"
+    QT_TRID_NOOP("failure.other"),
 };
 
 }  // namespace

@@ -110,6 +110,8 @@ MainWindowLayout::MainWindowLayout(SystemLog &log) {
     labelRemaining_ = std::make_unique<QtTextField>(w_.labelRemaining);
     displayProgress_ = std::make_unique<QtTextField>(w_.displayProgress);
     labelOverall_ = std::make_unique<QtTextField>(w_.labelOverall);
+    labelSummary_ = std::make_unique<QtTextField>(w_.labelSummary);
+    openFolderButton_ = std::make_unique<QtView>(w_.openFolderButton, Start::AttachedToParent);
     slider1_ = std::make_unique<QtSlider>(w_.slider1, 4);
     slider2_ = std::make_unique<QtSlider>(w_.slider2, 9);
 
@@ -142,6 +144,18 @@ QWidget *MainWindowLayout::buildFirstView() {
     //% "Drop audio or video files here"
     w_.dropArea = new DropAreaWidget(qtTrId("first.drop_hint"), view);
     column->addWidget(w_.dropArea, 1);
+
+    // After a batch in which every file converted: how many, and the way to them.
+    auto *summaryRow = new QHBoxLayout;
+    w_.labelSummary = plainLabel(QString(), view);
+    w_.labelSummary->setObjectName(QStringLiteral("labelSummary"));
+    w_.labelSummary->hide();
+    summaryRow->addWidget(w_.labelSummary, 1);
+    //% "Open Folder"
+    w_.openFolderButton = button(qtTrId("first.open_folder"), "openFolderButton", view);
+    w_.openFolderButton->hide();
+    summaryRow->addWidget(w_.openFolderButton);
+    column->addLayout(summaryRow);
 
     auto *row = new QHBoxLayout;
     row->addWidget(helpButton(0, view));
@@ -352,6 +366,8 @@ app::Outlets MainWindowLayout::outlets() const {
     o.mLabelRemaining = labelRemaining_.get();
     o.mDisplayProgress = displayProgress_.get();
     o.mLabelOverall = labelOverall_.get();
+    o.mLabelSummary = labelSummary_.get();
+    o.mOpenFolderButton = openFolderButton_.get();
     o.mSlider1 = slider1_.get();
     o.mSlider2 = slider2_.get();
     return o;
@@ -382,6 +398,7 @@ void MainWindowLayout::connect(app::MainWindowController &controller) {
     on(w_.convertButton, [c] { c->action_convert(); });
     on(w_.resetButton, [c] { c->action_reset(); });
     on(w_.cancelButton, [c] { c->action_cancel_processing(); });
+    on(w_.openFolderButton, [c] { c->action_open_output_folder(); });
     for (QPushButton *help : w_.helpButtons) on(help, [c] { c->action_help(); });
     on(w_.moreQualityButton, [this, c] {
         c->action_red_click();

@@ -60,6 +60,8 @@ public:
         QLabel *labelRemaining = nullptr;
         QLabel *displayProgress = nullptr;
         QLabel *labelOverall = nullptr;
+        QLabel *labelSummary = nullptr;
+        QPushButton *openFolderButton = nullptr;
         QProgressBar *indicator = nullptr;
         QPushButton *cancelButton = nullptr;
         // one in each state
@@ -106,7 +108,8 @@ private:
     std::unique_ptr<QtTableView> table_;
     std::unique_ptr<QtCheckBox> trashFile_;
     std::unique_ptr<QtProgressIndicator> indicator_;
-    std::unique_ptr<QtTextField> labelCurName_, labelMethod_, labelRemaining_, displayProgress_, labelOverall_;
+    std::unique_ptr<QtTextField> labelCurName_, labelMethod_, labelRemaining_, displayProgress_, labelOverall_, labelSummary_;
+    std::unique_ptr<QtView> openFolderButton_;
     std::unique_ptr<QtSlider> slider1_, slider2_;
     std::unique_ptr<app::cuImageView> dropLogic_;
 };

@@ -1,4 +1,5 @@
-// Opening a web address in the user's default browser.
+// Opening a web address in the user's default browser, and a folder in the
+// desktop's file manager.
 #pragma once
 
 #include "platform/services.h"
@@ -8,6 +9,7 @@ namespace platform::qt {
 class QtWorkspace : public Workspace {
 public:
     bool openURL(const std::string &url) override;
+    bool openFolder(const std::string &path) override;
 };
 
 }  // namespace platform::qt

@@ -166,5 +166,99 @@
         <extracomment>Last line of a shortened list of files; %1 is how many were left out.</extracomment>
         <translation>and %1 more</translation>
     </message>
+    <message id="report.heading">
+        <source>Not every file was converted as it should be:</source>
+        <extracomment>Alert at the end of a batch, above the list of files that did not convert cleanly.</extracomment>
+        <translation>This file cannot be converted: it is not a media file that mp3mill can read, or its length cannot be determined.</translation>
+    </message>
+    <message id="report.stopped">
+        <source>%1: stopped after %2, kept as a shorter file</source>
+        <extracomment>A line of the end-of-batch list: %1 the file, %2 the time it had reached (e.g. 0:56).</extracomment>
+        <translation>%1: stopped after %2, kept as a shorter file</translation>
+    </message>
+    <message id="report.stopped_empty">
+        <source>%1: stopped before any audio was written, no file kept</source>
+        <extracomment>A line of the end-of-batch list: %1 the file, stopped before any of its audio was written.</extracomment>
+        <translation>%1: stopped before any audio was written, no file kept</translation>
+    </message>
+    <message id="report.cut_short">
+        <source>%1: ended at %2 of %3; the source seems cut short</source>
+        <extracomment>A line of the end-of-batch list: %1 the file, %2 where it ended, %3 the length its container declares.</extracomment>
+        <translation>%1: ended at %2 of %3; the source seems cut short</translation>
+    </message>
+    <message id="report.not_started">
+        <source>%1 files were not started</source>
+        <extracomment>Last line of the end-of-batch list after a cancel: %1 files were never started.</extracomment>
+        <translation>%1 files were not started</translation>
+    </message>
+    <message id="report.converted_one">
+        <source>1 file converted</source>
+        <extracomment>Start view after a batch of one file that converted.</extracomment>
+        <translation>1 file converted</translation>
+    </message>
+    <message id="report.converted_many">
+        <source>%1 files converted</source>
+        <extracomment>Start view after a batch in which every file converted; %1 is how many.</extracomment>
+        <translation>%1 files converted</translation>
+    </message>
+    <message id="failure.open_input">
+        <source>cannot be opened as media</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>cannot be opened as media</translation>
+    </message>
+    <message id="failure.no_audio">
+        <source>has no audio</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>has no audio</translation>
+    </message>
+    <message id="failure.no_decoder">
+        <source>its audio cannot be decoded</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>its audio cannot be decoded</translation>
+    </message>
+    <message id="failure.encoder_settings">
+        <source>the MP3 encoder refused the settings</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>the MP3 encoder refused the settings</translation>
+    </message>
+    <message id="failure.create_output">
+        <source>the output file cannot be created</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>the output file cannot be created</translation>
+    </message>
+    <message id="failure.write">
+        <source>write error or disk full</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>write error or disk full</translation>
+    </message>
+    <message id="failure.read">
+        <source>read error in the middle of the file</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>read error in the middle of the file</translation>
+    </message>
+    <message id="failure.no_audio_decoded">
+        <source>no audio could be decoded</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>no audio could be decoded</translation>
+    </message>
+    <message id="failure.implausible_format">
+        <source>its audio format is implausible</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>its audio format is implausible</translation>
+    </message>
+    <message id="failure.out_of_memory">
+        <source>out of memory</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>out of memory</translation>
+    </message>
+    <message id="failure.other">
+        <source>failed</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>failed</translation>
+    </message>
+    <message id="first.open_folder">
+        <source>Open Folder</source>
+        <translation>Open Folder</translation>
+    </message>
 </context>
 </TS>

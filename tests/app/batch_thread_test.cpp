@@ -228,12 +228,19 @@ TEST_F(Cancel, DuringTheFirstJobReturnsAtOnceAndTheEngineStops) {
     EXPECT_TRUE(w.indicator.isHidden());
     EXPECT_FALSE(w.drawers.last->isOpen());
     EXPECT_TRUE(w.c().jobList().empty());
-    EXPECT_FALSE(w.timers.latest()->isValid());
-    EXPECT_FALSE(w.timers.latest()->fire());
+    EXPECT_FALSE(w.c().refreshTimer()->isValid());
     EXPECT_TRUE(ctx->stop_requested.load());
+    EXPECT_TRUE(w.panels.alerts.empty()) << "the report waits for the files in flight";
 
     w.c().waitForBatchThread();
     EXPECT_FALSE(w.c().batchThreadRunning());
+    // Once they have ended, the report names the stopped file.
+    ASSERT_NE(w.timers.latest(), w.c().refreshTimer());
+    EXPECT_TRUE(w.timers.latest()->fire());
+    EXPECT_FALSE(w.timers.latest()->isValid());
+    ASSERT_EQ(w.alertCount("report.heading"), 1u);
+    EXPECT_NE(w.panels.alerts.back().informativeText.find(fakes::FakeLocalization::textFor("report.stopped")),
+              std::string::npos);
     EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);
     // The short job converts beside the long one (one job per CPU), so the
     // cancel finds it ended or stops it too; either way the batch ends past it.

@@ -94,6 +94,8 @@ Window::Window(std::string helpBase) : dropArea(&imageView, log) {
     o.mLabelRemaining = &labelRemaining;
     o.mDisplayProgress = &displayProgress;
     o.mLabelOverall = &labelOverall;
+    o.mLabelSummary = &labelSummary;
+    o.mOpenFolderButton = &openFolderButton;
     o.mSlider1 = &slider1;
     o.mSlider2 = &slider2;
 

@@ -270,7 +270,11 @@ public:
         urls.push_back(url);
         return true;
     }
-    std::vector<std::string> urls;
+    bool openFolder(const std::string &path) override {
+        folders.push_back(path);
+        return true;
+    }
+    std::vector<std::string> urls, folders;
 };
 
 class FakeDrawer : public platform::Drawer {
@@ -341,7 +345,8 @@ struct Window {
     FakeView curQualityView, firstQualityView, secondQualityView;
     FakeCheckBox trash;
     FakeProgressIndicator indicator;
-    FakeTextField labelCurName, labelMethod, labelRemaining, displayProgress, labelOverall;
+    FakeTextField labelCurName, labelMethod, labelRemaining, displayProgress, labelOverall, labelSummary;
+    FakeView openFolderButton;
     FakeSlider slider1, slider2;
 
     FakePanels panels;

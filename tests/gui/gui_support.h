@@ -50,9 +50,13 @@ public:
 
 class RecordingWorkspace : public platform::Workspace {
 public:
-    std::vector<std::string> urls;
+    std::vector<std::string> urls, folders;
     bool openURL(const std::string &url) override {
         urls.push_back(url);
+        return true;
+    }
+    bool openFolder(const std::string &path) override {
+        folders.push_back(path);
         return true;
     }
 };

@@ -1,0 +1,145 @@
+// What the user learns at the end of a batch: one alert listing every file
+// that failed, was stopped or looks cut short, each with its reason; and,
+// when every file converted, a line in the start view with a way to the
+// output folder.
+#include <filesystem>
+
+#include "app/format.h"
+#include "app/main_window_controller.h"
+#include "app/text_keys.h"
+#include "engine/engine.h"
+#include "joblist/batch_progress.h"
+#include "joblist/path_text.h"
+
+namespace app {
+
+namespace {
+
+const char *failureKey(uint8_t reason) {
+    switch (reason) {
+    case FAILURE_OPEN_INPUT: return text::kFailureOpenInput;
+    case FAILURE_NO_AUDIO: return text::kFailureNoAudio;
+    case FAILURE_NO_DECODER: return text::kFailureNoDecoder;
+    case FAILURE_ENCODER_SETTINGS: return text::kFailureEncoderSettings;
+    case FAILURE_CREATE_OUTPUT: return text::kFailureCreateOutput;
+    case FAILURE_WRITE: return text::kFailureWrite;
+    case FAILURE_READ: return text::kFailureRead;
+    case FAILURE_NO_AUDIO_DECODED: return text::kFailureNoAudioDecoded;
+    case FAILURE_IMPLAUSIBLE_FORMAT: return text::kFailureImplausibleFormat;
+    case FAILURE_OUT_OF_MEMORY: return text::kFailureOutOfMemory;
+    default: return text::kFailureOther;
+    }
+}
+
+std::string clock(int64_t milliseconds) { return joblist::clockText(milliseconds / 1000); }
+
+// A source that ends well before the length its container declares (a
+// download cut short) converts, but the user should hear of it.
+bool endedEarly(int64_t writtenMs, uint64_t declaredMs) {
+    const int64_t declared = static_cast<int64_t>(declaredMs);
+    const int64_t tolerance = std::max<int64_t>(2000, declared / 20);
+    return declared > 0 && writtenMs + tolerance < declared;
+}
+
+// The folder holding every output: their common parent.
+std::string commonFolder(const std::vector<std::string> &outputs) {
+    std::filesystem::path common;
+    for (const std::string &output : outputs) {
+        const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+        if (common.empty()) {
+            common = folder;
+            continue;
+        }
+        std::filesystem::path shared;
+        for (auto a = common.begin(), b = folder.begin(); a != common.end() && b != folder.end() && *a == *b; ++a, ++b)
+            shared /= *a;
+        common = shared;
+    }
+    return common.string();
+}
+
+}  // namespace
+
+void MainWindowController::rememberBatchJobs() {
+    batchJobs_ = jobs_.nodeArray();
+    hideBatchSummary();
+}
+
+void MainWindowController::reportWhenBatchEnds() {
+    if (!batchRunning_.load()) {
+        reportBatch();
+        return;
+    }
+    // A stopped batch still finishes the files in flight; their outcome is
+    // known once its thread has ended.
+    if (reportTimer_) reportTimer_->invalidate();
+    reportTimer_ = services_.timers->scheduledRepeatingTimer(kProgressInterval, [this] {
+        if (batchRunning_.load()) return;
+        reportTimer_->invalidate();
+        reportBatch();
+    });
+}
+
+void MainWindowController::reportBatch() {
+    if (batchJobs_.empty()) return;
+    AVConvert *ctx = initFfmpeg();
+    const int32_t end = ctx->current_index.load(std::memory_order_acquire);
+    std::vector<std::string> lines, outputs;
+    std::size_t converted = 0, notStarted = 0;
+    const auto text = [this](const char *key) { return localizedText(key); };
+    for (std::size_t i = 0; i < batchJobs_.size(); ++i) {
+        const joblist::NodeInfo &job = batchJobs_[i];
+        const std::string name = joblist::lastPathComponent(job.inputFile);
+        const int64_t written = ctx->written_ms[i].load(std::memory_order_relaxed);
+        switch (ctx->file_status[i].load(std::memory_order_relaxed)) {
+        case FILE_STATUS_DONE:
+            ++converted;
+            outputs.push_back(ctx->output_paths[i] != nullptr ? ctx->output_paths[i] : job.outputFile);
+            if (endedEarly(written, job.aDuration))
+                lines.push_back(fillPlaceholders(text(text::kReportCutShort),
+                                                 {name, clock(written), clock(static_cast<int64_t>(job.aDuration))}));
+            break;
+        case FILE_STATUS_FAILED:
+            lines.push_back(name + ": " + text(failureKey(ctx->failure_reason[i].load())));
+            break;
+        default:
+            if (static_cast<int32_t>(i) >= end)
+                ++notStarted;
+            else if (written > 0)
+                lines.push_back(fillPlaceholders(text(text::kReportStopped), {name, clock(written)}));
+            else
+                lines.push_back(fillPlaceholders(text(text::kReportStoppedEmpty), {name}));
+        }
+    }
+    if (notStarted > 0) lines.push_back(fillPlaceholders(text(text::kReportNotStarted), {std::to_string(notStarted)}));
+    const std::size_t batchSize = batchJobs_.size();
+    batchJobs_.clear();
+
+    if (converted == batchSize) showBatchSummary(converted, commonFolder(outputs));
+    if (lines.empty()) return;
+    std::string detail;
+    for (const std::string &line : lines) detail += (detail.empty() ? "" : "\n") + line;
+    alert(text::kReportHeading, detail);
+}
+
+void MainWindowController::showBatchSummary(std::size_t converted, const std::string &folder) {
+    if (outlets.mLabelSummary == nullptr) return;
+    convertedFolder_ = folder;
+    outlets.mLabelSummary->setStringValue(
+        fillPlaceholders(localizedText(converted == 1 ? text::kConvertedOne : text::kConvertedMany),
+                         {std::to_string(converted)}));
+    outlets.mLabelSummary->setHidden(false);
+    if (outlets.mOpenFolderButton != nullptr) outlets.mOpenFolderButton->setHidden(folder.empty());
+}
+
+void MainWindowController::hideBatchSummary() {
+    convertedFolder_.clear();
+    if (outlets.mLabelSummary != nullptr) outlets.mLabelSummary->setHidden(true);
+    if (outlets.mOpenFolderButton != nullptr) outlets.mOpenFolderButton->setHidden(true);
+}
+
+void MainWindowController::action_open_output_folder() {
+    if (!convertedFolder_.empty()) services_.workspace->openFolder(convertedFolder_);
+}
+
+}  // namespace app
