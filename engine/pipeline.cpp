@@ -298,6 +298,7 @@ void flush_sample_queue(ConversionEntry &entry) {
     const bool short_last_frame = encoder->codec != nullptr && (encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
     while (av_fifo_can_read(entry.sample_fifos[0].get()) > 0) {
         const int samples = take_frame(entry);
+        if (short_last_frame && samples == 0) continue;  // less than one sample: nothing to encode
         if (encode_and_write_frame(entry, short_last_frame ? samples : encoder->frame_size) == WriteResult::Failed) return;
     }
 }
