@@ -69,6 +69,9 @@ struct ConversionEntry {
     // that entries beyond 2^31 samples (13.5 h at 44.1 kHz) keep increasing
     // timestamps.
     int64_t sample_counter = 0;
+    // Samples that the packets written since the last one without a discard
+    // count discard at the end (MP3 output only: see carry_end_discard).
+    int64_t end_discard = 0;
     // The audio format the queues are fed from (the decoder's at set-up). A
     // decoder that changes format mid-stream gets the resampler rebuilt.
     int input_sample_rate = 0;

@@ -214,12 +214,14 @@ QueueResult queue_decoded_frame(ConversionEntry &entry, const AVFrame *frame);
 // Encodes and writes every whole encoder frame the queues hold.
 void encode_ready_frames(ConversionEntry &entry);
 
-// Encodes the frame in encode_buffer (with_frame) or flushes (no frame), and
-// writes the packet that comes out. Failed marks the entry failed.
-WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame);
+// Encodes the first `samples` samples (at most one frame) of encode_buffer,
+// or flushes the encoder when samples is 0, and writes the packets that come
+// out. Failed marks the entry failed.
+WriteResult encode_and_write_frame(ConversionEntry &entry, int samples);
 
-// End of input: encodes what the queues still hold, the last frame padded
-// with silence to a whole encoder frame.
+// End of input: encodes what the queues still hold. The samples that do not
+// fill a whole frame go as one short last frame to an encoder that accepts
+// it (AV_CODEC_CAP_SMALL_LAST_FRAME), padded with silence for any other.
 void flush_sample_queue(ConversionEntry &entry);
 
 // Drains the encoder until it gives up no more packets (or a write fails).

@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -125,14 +126,42 @@ bool ensure_encode_buffer(ConversionEntry &entry) {
 
 // Moves up to one frame's worth from each queue into encode_buffer and pads
 // the rest of each plane with zero bytes (silence in every encoder format).
-void take_frame(ConversionEntry &entry) {
+// Returns the samples (per channel) taken.
+int take_frame(ConversionEntry &entry) {
     const size_t unit = frame_unit(entry);
+    size_t taken = 0;
     for (int q = 0; q < queue_count(entry); ++q) {
         uint8_t *plane = entry.encode_buffer.get() + q * unit;
         const size_t n = std::min(unit, av_fifo_can_read(entry.sample_fifos[q].get()));
         if (n > 0) av_fifo_read(entry.sample_fifos[q].get(), plane, n);
         if (n < unit) memset(plane + n, 0, unit - n);
+        taken = q == 0 ? n : std::min(taken, n);
     }
+    const size_t sample_bytes = is_planar(entry) ? static_cast<size_t>(entry.bytes_per_sample)
+                                                 : unit / static_cast<size_t>(entry.encoder_context->frame_size);
+    return static_cast<int>(taken / sample_bytes);
+}
+
+// The MP3 muxer takes the end padding it writes into the LAME header from
+// the discard count of the last packet alone. The encoder's padding at the
+// end can reach over more than one packet (the last ones discard part of
+// their samples and then all of them), so each packet's count is carried
+// into the next one's: the last packet then states the whole padding.
+void carry_end_discard(ConversionEntry &entry, AVPacket *packet) {
+    size_t size = 0;
+    uint8_t *skip = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    const uint32_t own = skip != nullptr && size >= 10 ? AV_RL32(skip + 4) : 0;
+    if (own == 0) {
+        entry.end_discard = 0;
+        return;
+    }
+    entry.end_discard += own;
+    AV_WL32(skip + 4, static_cast<uint32_t>(std::min<int64_t>(entry.end_discard, UINT32_MAX)));
+}
+
+bool muxer_takes_last_discard(const ConversionEntry &entry) {
+    const AVFormatContext *output = entry.output_context.get();
+    return output != nullptr && output->oformat != nullptr && strcmp(output->oformat->name, "mp3") == 0;
 }
 
 }  // namespace
@@ -195,11 +224,11 @@ void encode_ready_frames(ConversionEntry &entry) {
     const size_t unit = frame_unit(entry);
     while (queued_bytes(entry) >= unit) {
         take_frame(entry);
-        if (encode_and_write_frame(entry, true) == WriteResult::Failed) return;
+        if (encode_and_write_frame(entry, entry.encoder_context->frame_size) == WriteResult::Failed) return;
     }
 }
 
-WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame) {
+WriteResult encode_and_write_frame(ConversionEntry &entry, int samples) {
     AVCodecContext *encoder = entry.encoder_context.get();
     if (encoder == nullptr) return WriteResult::NoPacket;
     if (entry.output_packet == nullptr) entry.output_packet.reset(av_packet_alloc());
@@ -209,7 +238,7 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame) {
         return WriteResult::Failed;
     }
 
-    if (with_frame) {
+    if (samples > 0) {
         if (entry.encoder_frame == nullptr) {
             entry.encoder_frame.reset(av_frame_alloc());
             AVFrame *made = entry.encoder_frame.get();
@@ -222,12 +251,15 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame) {
         }
         AVFrame *encoder_frame = entry.encoder_frame.get();
         const int channels = encoder->ch_layout.nb_channels;
+        // The planes lie a whole frame apart in encode_buffer, also when
+        // the frame holds fewer samples.
         encoder_frame->nb_samples = encoder->frame_size;
         const int size = av_samples_get_buffer_size(nullptr, channels, encoder->frame_size, encoder->sample_fmt, 0);
         const int filled = avcodec_fill_audio_frame(encoder_frame, channels, encoder->sample_fmt,
                                                     entry.encode_buffer.get(), size, 0);
+        encoder_frame->nb_samples = std::min(samples, encoder->frame_size);
         encoder_frame->pts = entry.sample_counter;
-        entry.sample_counter += encoder->frame_size;
+        entry.sample_counter += encoder_frame->nb_samples;
         // An encoder error loses this frame's samples; the timeline goes on.
         if (filled >= 0) (void)avcodec_send_frame(encoder, encoder_frame);
     } else {
@@ -236,7 +268,9 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, bool with_frame) {
 
     WriteResult result = WriteResult::NoPacket;
     const AVRational stream_time_base = entry.output_stream->time_base;
+    const bool carry_discard = muxer_takes_last_discard(entry);
     while (avcodec_receive_packet(encoder, output_packet) >= 0) {
+        if (carry_discard) carry_end_discard(entry, output_packet);
         av_packet_rescale_ts(output_packet, encoder->time_base, stream_time_base);
         output_packet->stream_index = entry.output_stream->index;
         if (output_packet->pts != AV_NOPTS_VALUE)
@@ -259,13 +293,18 @@ void flush_sample_queue(ConversionEntry &entry) {
         entry.fail(FAILURE_OUT_OF_MEMORY);
         return;
     }
+    // An encoder that takes a short last frame learns where the audio ends
+    // and states its padding; any other gets the frame padded with silence.
+    const AVCodecContext *encoder = entry.encoder_context.get();
+    const bool short_last_frame = encoder->codec != nullptr && (encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
     while (av_fifo_can_read(entry.sample_fifos[0].get()) > 0) {
-        take_frame(entry);
-        if (encode_and_write_frame(entry, true) == WriteResult::Failed) return;
+        const int samples = take_frame(entry);
+        if (short_last_frame && samples == 0) continue;  // less than one sample: nothing to encode
+        if (encode_and_write_frame(entry, short_last_frame ? samples : encoder->frame_size) == WriteResult::Failed) return;
     }
 }
 
 void flush_encoder(ConversionEntry &entry) {
-    while (encode_and_write_frame(entry, false) == WriteResult::Written) {
+    while (encode_and_write_frame(entry, 0) == WriteResult::Written) {
     }
 }

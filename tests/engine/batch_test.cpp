@@ -23,11 +23,17 @@ protected:
                      {"-c:a", "flac", "-metadata", "title=Song", "-metadata", "artist=Singer", "-metadata",
                       "album=Record", "-metadata", "date=2001", "-metadata", "genre=Pop", (d / "tagged.flac").string()}),
             // 125393 samples at 48 kHz resample to 115205 = 100 frames + 5
-            // samples, so the resampler's held-back tail decides the count.
+            // samples, so the resampler's held-back tail decides the count;
+            // the encoder's padding at the end reaches over two packets.
             toneArgs(125393, 48000, 2, {"-c:a", "pcm_f32le", (d / "rate48k.wav").string()}),
             // 1000 samples beyond 60 whole frames; decoded as planar 32-bit.
             toneArgs(60 * 1152 + 1000, 44100, 2, {"-c:a", "alac", "-sample_fmt", "s32p", (d / "s32p.m4a").string()}),
             toneArgs(44100, 44100, 1, {"-c:a", "flac", (d / "mono.flac").string()}),
+            // exactly 100 encoder frames: no short last frame
+            toneArgs(100 * 1152, 44100, 2, {"-c:a", "pcm_s16le", (d / "frames44k.wav").string()}),
+            toneArgs(100000, 48000, 2, {"-c:a", "libvorbis", (d / "tone48k.ogg").string()}),
+            // AAC decodes to whole 1024-sample frames here: its length is counted
+            toneArgs(100000, 44100, 2, {"-c:a", "aac", (d / "aac.m4a").string()}),
             // The WMA decoder gives up its last frame only when drained.
             toneArgs(88200, 44100, 2, {"-c:a", "wmav2", (d / "drained.wma").string()}),
             {"-f", "lavfi", "-i", video, "-f", "lavfi", "-i", "sine=sample_rate=22050:duration=2", "-map", "0",
@@ -68,16 +74,20 @@ struct ConversionCase {
     int sourceRate;
 };
 
-// Every input kind ends up as the same MP3 stream, and not one sample of the
-// source is lost: the decoder and resampler are drained and the last frame
-// is padded to 1152 samples (the encoder delay and padding are announced in
-// the LAME header, so a decoder gives exactly the encoded samples back).
-TEST_F(BatchTest, ConvertsEveryKindOfInputToTheSameMp3) {
+// Every input kind ends up as the same MP3 stream exactly as long as its
+// source at 44100 Hz: the decoder and resampler are drained, the samples
+// beyond the last whole frame go to the encoder as a short frame, and the
+// LAME header states the encoder's delay and padding, so a decoder that
+// honours it gives back exactly the source's samples, not one more or less.
+TEST_F(BatchTest, ConvertsEveryKindOfInputToTheSameMp3OfTheSourcesLength) {
     const ConversionCase cases[] = {
         {"tagged.flac", 88200, 44100},
         {"rate48k.wav", 125393, 48000},
         {"s32p.m4a", 60 * 1152 + 1000, 44100},
         {"mono.flac", 44100, 44100},
+        {"frames44k.wav", 100 * 1152, 44100},
+        {"tone48k.ogg", 100000, 48000},
+        {"aac.m4a", 0, 44100},
         {"drained.wma", 0, 44100},
         {"video.mkv", 44100, 22050},
         {"three_audio.mkv", 64000, 32000},
@@ -93,8 +103,8 @@ TEST_F(BatchTest, ConvertsEveryKindOfInputToTheSameMp3) {
         const fixtures::MediaInfo result = fixtures::readMedia(output);
         expectMp3(result, 320000);
         const int64_t source = c.sourceSamples > 0 ? c.sourceSamples : fixtures::readMedia(in(c.input)).decodedSamples;
-        const int64_t resampled = av_rescale_rnd(source, 44100, c.sourceRate, AV_ROUND_NEAR_INF);
-        EXPECT_EQ(result.decodedSamples, paddedToFrames(resampled));
+        const int64_t resampled = resampledTo44100(source, c.sourceRate);
+        EXPECT_EQ(result.decodedSamples, resampled);
         // Players see the length of the audio (Xing/LAME header), within an encoder frame or two.
         EXPECT_NEAR(result.durationUs, resampled * 1000000 / 44100, 60000);
         if (std::string(c.input) == "live.mkv")

@@ -16,15 +16,20 @@
 #include "tests/support/media_fixtures.h"
 #include "tests/support/mp3_checks.h"
 
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
 namespace enginetest {
 
 namespace fs = std::filesystem;
 
 inline constexpr int kEncoderFrame = 1152;
 
-// Samples the encoder receives for n input samples: whole frames, the last padded.
-inline int64_t paddedToFrames(int64_t samples) {
-    return (samples + kEncoderFrame - 1) / kEncoderFrame * kEncoderFrame;
+// Samples that n samples at sampleRate become at the output's 44100 Hz, the
+// resampler's rounding (to the nearest).
+inline int64_t resampledTo44100(int64_t samples, int sampleRate) {
+    return av_rescale_rnd(samples, 44100, sampleRate, AV_ROUND_NEAR_INF);
 }
 
 // Runs the ffmpeg commands concurrently; true when every one succeeded.

@@ -157,48 +157,103 @@ TEST_F(EntryTest, TimestampsBeyondThirtyTwoBitsKeepIncreasing) {
     const double position = entry->position_seconds;
     release_entry(*entry);
 
-    EXPECT_EQ(encoded, paddedToFrames(22050));
+    EXPECT_EQ(encoded, 22050);
     EXPECT_GT(position, static_cast<double>(start) / 44100);
     EXPECT_FALSE(entry->failed);
 }
 
 // Every encoder frame carries frame_size samples stamped with the samples
-// before it (0, 1152, ...); at the end of the input the 1000 samples left
-// are followed by 152 of silence.
-TEST_F(EntryTest, FramesAreStampedInSamplesAndTheLastIsPaddedWithSilence) {
-    std::unique_ptr<ConversionEntry> entry = prepare("s32p.m4a", "padded.mp3");
-    ASSERT_TRUE(entry);
-    ASSERT_EQ(entry->resampler, nullptr);  // the planes go to the queues as they are
-    entry->sample_counter = 0;      // as the batch loop starts every entry
-    constexpr int kFrame = kEncoderFrame;
-    AVFrame *frame = makeFrame(AV_SAMPLE_FMT_S32P, 44100, 2, kFrame + 1000);
-    ASSERT_NE(frame, nullptr);
-    const auto sample = [](int c, int i) { return static_cast<int32_t>((c + 1) << 24 | (i + 1)); };
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < frame->nb_samples; ++i) reinterpret_cast<int32_t *>(frame->extended_data[c])[i] = sample(c, i);
-    // Not zero to begin with, so that the padding has to be written.
-    entry->encode_buffer.reset(static_cast<uint8_t *>(av_malloc(entry->frame_bytes)));
-    memset(entry->encode_buffer.get(), 0x55, entry->frame_bytes);
-    const auto plane = [&entry](int c) { return reinterpret_cast<const int32_t *>(entry->encode_buffer.get()) + c * kFrame; };
+// before it (0, frame_size, ...). At the end of the input the 1000 samples
+// left go as a last frame of 1000 to an encoder that takes a short last
+// frame (the MP3 encoder), and are followed by silence up to a whole frame
+// for any other (the WMA encoder).
+TEST_F(EntryTest, FramesAreStampedInSamplesAndTheLastIsShortOrPaddedWithSilence) {
+    struct Case {
+        const char *output;
+        int32_t codecId;
+        AVSampleFormat format;  // the encoder's, planar 32-bit in both
+        bool shortLast;
+    };
+    const Case cases[] = {
+        {"short_last.mp3", AV_CODEC_ID_MP3, AV_SAMPLE_FMT_S32P, true},
+        {"padded_last.wma", AV_CODEC_ID_WMAV2, AV_SAMPLE_FMT_FLTP, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output);
+        AVConvert *ctx = prepareBatch({{*dir_ / "s32p.m4a", *dir_ / c.output}}, 128000, c.codecId);
+        auto entry = std::make_unique<ConversionEntry>(*ctx, 0);
+        ASSERT_TRUE(prepare_entry(*entry));
+        ASSERT_EQ(entry->encoder_context->sample_fmt, c.format);
+        EXPECT_EQ((entry->encoder->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0, c.shortLast);
+        entry->sample_counter = 0;  // as the batch loop starts every entry
+        const int frameSize = entry->encoder_context->frame_size;
+        // Frames in the encoder's format go to the queues as they are; the
+        // values are tiny but valid floats as well.
+        AVFrame *frame = makeFrame(c.format, 44100, 2, frameSize + 1000);
+        ASSERT_NE(frame, nullptr);
+        const auto sample = [](int ch, int i) { return static_cast<int32_t>((ch + 1) << 24 | (i + 1)); };
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < frame->nb_samples; ++i)
+                reinterpret_cast<int32_t *>(frame->extended_data[ch])[i] = sample(ch, i);
+        // Not zero to begin with, so that the padding has to be written.
+        entry->encode_buffer.reset(static_cast<uint8_t *>(av_malloc(entry->frame_bytes)));
+        memset(entry->encode_buffer.get(), 0x55, entry->frame_bytes);
+        const auto plane = [&entry, frameSize](int ch) {
+            return reinterpret_cast<const int32_t *>(entry->encode_buffer.get()) + ch * frameSize;
+        };
 
-    ASSERT_EQ(queue_decoded_frame(*entry, frame), QueueResult::Continue);
-    encode_ready_frames(*entry);
-    ASSERT_NE(entry->encoder_frame, nullptr);
-    EXPECT_EQ(entry->encoder_frame->pts, 0);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < kFrame; ++i) ASSERT_EQ(plane(c)[i], sample(c, i)) << c << ":" << i;
+        ASSERT_EQ(queue_decoded_frame(*entry, frame), QueueResult::Continue);
+        EXPECT_EQ(entry->resampler, nullptr);
+        encode_ready_frames(*entry);
+        ASSERT_NE(entry->encoder_frame, nullptr);
+        EXPECT_EQ(entry->encoder_frame->pts, 0);
+        EXPECT_EQ(entry->encoder_frame->nb_samples, frameSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < frameSize; ++i) ASSERT_EQ(plane(ch)[i], sample(ch, i)) << ch << ":" << i;
 
-    flush_sample_queue(*entry);
-    EXPECT_EQ(entry->encoder_frame->pts, kFrame);
-    EXPECT_EQ(entry->sample_counter, 2 * kFrame);
-    for (int c = 0; c < 2; ++c) {
-        for (int i = 0; i < 1000; ++i) ASSERT_EQ(plane(c)[i], sample(c, kFrame + i)) << c << ":" << i;
-        for (int i = 1000; i < kFrame; ++i) ASSERT_EQ(plane(c)[i], 0) << c << ":" << i;
+        flush_sample_queue(*entry);
+        EXPECT_EQ(entry->encoder_frame->pts, frameSize);
+        EXPECT_EQ(entry->encoder_frame->nb_samples, c.shortLast ? 1000 : frameSize);
+        EXPECT_EQ(entry->sample_counter, frameSize + (c.shortLast ? 1000 : frameSize));
+        for (int ch = 0; ch < 2; ++ch) {
+            for (int i = 0; i < 1000; ++i) ASSERT_EQ(plane(ch)[i], sample(ch, frameSize + i)) << ch << ":" << i;
+            if (!c.shortLast) {
+                for (int i = 1000; i < frameSize; ++i) ASSERT_EQ(plane(ch)[i], 0) << ch << ":" << i;
+            }
+        }
+        flush_encoder(*entry);
+        EXPECT_FALSE(entry->failed);
+        av_frame_free(&frame);
+        release_entry(*entry);
+        expectReleased(*entry);
     }
-    flush_encoder(*entry);
-    av_frame_free(&frame);
-    release_entry(*entry);
-    expectReleased(*entry);
+}
+
+// An entry stopped part way (here after a few packets of the input) is
+// finalised like one at its end: the encoder is given exactly the samples
+// that were queued, and the output decodes to exactly those, also when they
+// end within a frame.
+TEST_F(EntryTest, OutputOfAnEntryEndedPartWayHoldsExactlyTheSamplesEncoded) {
+    for (int packets : {1, 2, 3}) {
+        SCOPED_TRACE(packets);
+        const std::string output = "part_" + std::to_string(packets) + ".mp3";
+        std::unique_ptr<ConversionEntry> entry = prepare("s32p_48k.m4a", output);
+        ASSERT_TRUE(entry);
+        ASSERT_TRUE(feedPackets(*entry, packets)) << "the input ended before the stop";
+        EXPECT_EQ(drain_resampler(*entry), QueueResult::Continue);
+        const int64_t queued = entry->sample_counter + static_cast<int64_t>(av_fifo_can_read(entry->sample_fifos[0].get())) /
+                                                           entry->bytes_per_sample;  // planar: one channel per queue
+        flush_sample_queue(*entry);
+        flush_encoder(*entry);
+        ASSERT_GE(av_write_trailer(entry->output_context.get()), 0);
+        const int64_t encoded = entry->sample_counter;
+        EXPECT_FALSE(entry->failed);
+        release_entry(*entry);
+
+        EXPECT_NE(queued % kEncoderFrame, 0) << "the last frame is short";
+        EXPECT_EQ(encoded, queued);
+        EXPECT_EQ(fixtures::readMedia(*dir_ / output).decodedSamples, queued);
+    }
 }
 
 // The output I/O of one entry: counts its calls, refuses them while failing.
