@@ -15,28 +15,6 @@
 
 namespace {
 
-// Writes the trailer and puts the output in place. The I/O layer buffers, so
-// a file that could not be written (a full disk) usually shows only here, as
-// the output's sticky error; such an output is incomplete and the entry must
-// not count as done. An output without a single audio frame is no MP3 a
-// player takes: a failure, or, when the entry was stopped, simply no file.
-void finish_output(ConversionEntry &entry) {
-    AVFormatContext *output = entry.output_context.get();
-    const int trailer = av_write_trailer(output);
-    if (entry.pending_output == nullptr) return;  // a muxer without a file
-    if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(FAILURE_WRITE);
-    if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopping()) entry.fail(FAILURE_NO_AUDIO_DECODED);
-    if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
-
-    const std::string preferred = entry.output_path;
-    const std::string extension = std::filesystem::path(preferred).extension().string();
-    const std::string stem =
-        entry.output_stem.empty() ? preferred.substr(0, preferred.size() - extension.size()) : entry.output_stem;
-    entry.final_path = entry.pending_output->publish(
-        preferred, [&](long n) { return numbered_output_path(stem, n, extension); });
-    if (entry.final_path.empty()) entry.fail(FAILURE_WRITE);
-}
-
 // What the workers of one batch share besides the record.
 class BatchRun {
 public:
@@ -139,7 +117,7 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
     entry.sample_counter = 0;
     if (entry.decoded_frame == nullptr || entry.input_packet == nullptr) {
         entry.fail(FAILURE_OUT_OF_MEMORY);
-        finish_output(entry);
+        finish_entry_output(entry);
         return;
     }
 
@@ -172,7 +150,7 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
 
     flush_sample_queue(entry);
     flush_encoder(entry);
-    finish_output(entry);
+    finish_entry_output(entry);
 }
 
 // Converts entry i and records its final status: done unless it failed or

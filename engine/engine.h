@@ -195,6 +195,12 @@ struct ConversionEntry;  // engine/conversion_entry.h
 // acquired is released again.
 bool prepare_entry(ConversionEntry &entry);
 
+// The end of the entry's output: writes the trailer and puts the file in
+// place under the first free name (ConversionEntry::final_path). A failed
+// entry's output, or one without a single audio frame, is left to be thrown
+// away by release_entry; such an entry that was not stopped is failed.
+void finish_entry_output(ConversionEntry &entry);
+
 // Releases the entry's objects in the fixed order (encoder, output, resampler
 // and queues and working buffers, decoder, input); leaves every handle NULL.
 void release_entry(ConversionEntry &entry);

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
@@ -232,6 +234,28 @@ bool prepare_entry(ConversionEntry &entry) {
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
         return fail_entry(entry, opened);
     return true;
+}
+
+// Writes the trailer and puts the output in place. The I/O layer buffers, so
+// a file that could not be written (a full disk) usually shows only here, as
+// the output's sticky error; such an output is incomplete and the entry must
+// not count as done. An output without a single audio frame is no MP3 a
+// player takes: a failure, or, when the entry was stopped, simply no file.
+void finish_entry_output(ConversionEntry &entry) {
+    AVFormatContext *output = entry.output_context.get();
+    const int trailer = av_write_trailer(output);
+    if (entry.pending_output == nullptr) return;  // a muxer without a file
+    if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(FAILURE_WRITE);
+    if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopping()) entry.fail(FAILURE_NO_AUDIO_DECODED);
+    if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
+
+    const std::string preferred = entry.output_path;
+    const std::string extension = std::filesystem::path(preferred).extension().string();
+    const std::string stem =
+        entry.output_stem.empty() ? preferred.substr(0, preferred.size() - extension.size()) : entry.output_stem;
+    entry.final_path = entry.pending_output->publish(
+        preferred, [&](long n) { return numbered_output_path(stem, n, extension); });
+    if (entry.final_path.empty()) entry.fail(FAILURE_WRITE);
 }
 
 void release_entry(ConversionEntry &entry) {

@@ -245,7 +245,7 @@ TEST_F(EntryTest, OutputOfAnEntryEndedPartWayHoldsExactlyTheSamplesEncoded) {
                                                            entry->bytes_per_sample;  // planar: one channel per queue
         flush_sample_queue(*entry);
         flush_encoder(*entry);
-        ASSERT_GE(av_write_trailer(entry->output_context.get()), 0);
+        finish_entry_output(*entry);
         const int64_t encoded = entry->sample_counter;
         EXPECT_FALSE(entry->failed);
         release_entry(*entry);
