@@ -66,7 +66,7 @@ run_installed() {
 # Checks of programs that end by themselves go here (the window has no such
 # path).
 [[ " ${programs[*]} " == *" mp3mill-cli "* ]] || fail "bin/mp3mill-cli missing"
-need_file "$prefix/share/man/man1/mp3mill-cli.1"
+need_file "$prefix/share/man/man1/mp3mill-cli.1.gz"
 cli_version=$(run_installed mp3mill-cli --version) || fail "mp3mill-cli --version exits with $?"
 [ "$cli_version" = "mp3mill-cli $version" ] || fail "mp3mill-cli --version says '$cli_version'"
 # One real conversion with the installed command-line converter.
