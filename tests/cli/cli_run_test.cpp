@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/engine.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/mp3_checks.h"
 
@@ -161,6 +162,16 @@ TEST_F(CliRun, AllConvertedKeepingStructureWithoutOverwriting) {
         SCOPED_TRACE(name);
         fixtures::expectMp3(fixtures::readMedia(out(name)), 128000);
     }
+}
+
+TEST_F(CliRun, AnEntryTheEngineFailsIsReportedWithItsReason) {
+    std::ofstream(dir / "out" / "D") << "a file where the folder D would go";
+    EXPECT_EQ(run({"--keep-structure", "-o", out(""), in("D/one.ogg"), in("D"), in("good.flac")}), 1) << stderr_;
+    const std::string reason = failure_reason_text(FAILURE_CREATE_OUTPUT);
+    EXPECT_EQ(stdout_, "converted " + in("D/one.ogg") + " -> " + out("one.mp3") + "\n" +
+                           "refused " + in("D/one.ogg") + ": duplicate\n" +
+                           "failed " + in("D/sub/two.flac") + ": " + reason + "\n" +
+                           "converted " + in("good.flac") + " -> " + out("good.mp3") + "\n");
 }
 
 TEST_F(CliRun, UsageErrorsHelpAndVersion) {
