@@ -110,9 +110,10 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
                 qualityGiven = true;
             } else {  // -j
                 const std::optional<long> workers = wholeNumber(value);
-                if (!workers || *workers < 1 || *workers > MAX_BATCH_FILES)
+                if (!workers || *workers < 1)
                     return UsageError{"-j " + value + ": the number of files at once must be a positive number"};
-                options.settings.worker_count = static_cast<int32_t>(*workers);
+                // Never more at once than a batch has entries.
+                options.settings.worker_count = static_cast<int32_t>(std::min<long>(*workers, MAX_BATCH_FILES));
             }
         } else {
             return UsageError{"unknown option " + word};

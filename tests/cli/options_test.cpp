@@ -31,6 +31,7 @@ TEST(CliOptions, ValidCommandLines) {
         {{"-o", "out", "a.flac"}, "o=out rate=320000 vbr=0:0 j=0 tags=0 id3=0 keep=0 json=0 q=0 paths=a.flac;"},
         {{"a", "-o", "out", "b", "-b", "32"}, "o=out rate=32000 vbr=0:0 j=0 tags=0 id3=0 keep=0 json=0 q=0 paths=a;b;"},
         {{"-oout", "-b48", "-j4", "a"}, "o=out rate=48000 vbr=0:0 j=4 tags=0 id3=0 keep=0 json=0 q=0 paths=a;"},
+        {{"-o", "out", "-j", "100000", "a"}, "o=out rate=320000 vbr=0:0 j=9999 tags=0 id3=0 keep=0 json=0 q=0 paths=a;"},
         {{"-o", "out", "-V", "0", "a"}, "o=out rate=320000 vbr=1:0 j=0 tags=0 id3=0 keep=0 json=0 q=0 paths=a;"},
         {{"-o", "out", "-V9", "a"}, "o=out rate=320000 vbr=1:9 j=0 tags=0 id3=0 keep=0 json=0 q=0 paths=a;"},
         {{"--all-tags", "--id3v2.3", "--keep-structure", "--json", "-q", "-o", "out", "D"},
