@@ -184,7 +184,14 @@ void MainWindowController::removeFinishedSources(AVConvert *ctx, int32_t index, 
 void MainWindowController::workFinished() {
     returnToFirstState(outlets.mThirdView);
     jobs_.removeAll();
-    reportWhenBatchEnds();
+    // At current_index == file_count every entry has its outcome (the thread
+    // itself may not have ended yet); after a stop, the files in flight are
+    // still being finished.
+    AVConvert *ctx = initFfmpeg();
+    if (ctx->current_index.load(std::memory_order_acquire) == ctx->file_count.load(std::memory_order_relaxed))
+        reportBatch();
+    else
+        reportWhenBatchEnds();
 }
 
 void MainWindowController::action_cancel_processing() {

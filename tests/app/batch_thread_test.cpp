@@ -188,6 +188,13 @@ TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheListEmpties) {
     EXPECT_TRUE(w.c().jobList().nodeArray().empty());
     EXPECT_FALSE(w.c().refreshTimer()->isValid());
     for (const auto &source : sources) EXPECT_TRUE(fs::exists(source)) << "the flag is off";
+
+    // One alert at the end names the failed file with its reason, and only it;
+    // not every file converted, so the start view shows no summary.
+    ASSERT_EQ(w.alertCount("report.heading"), 1u);
+    EXPECT_EQ(w.panels.alerts.back().informativeText,
+              "second.wav: " + fakes::FakeLocalization::textFor("failure.open_input"));
+    EXPECT_TRUE(w.labelSummary.isHidden());
 }
 
 TEST_F(ThreeJobs, DeleteSourceRemovesOnlyConvertedSourcesOnce) {
@@ -281,6 +288,8 @@ void expectNewBatchRuns(fakes::Window &w, const fs::path &out) {
     w.dropArea.performDragOperation({source.string()});
     w.chooseFolder(out.string());
     w.c().action_convert();
+    // A cancelled batch has had its report by now, before this one started.
+    const std::size_t reportsBefore = w.alertCount("report.heading");
     // Before the first tick the progress view shows nothing of the last batch.
     EXPECT_EQ(w.labelCurName.stringValue(), "");
     EXPECT_EQ(w.labelMethod.stringValue(), "");
@@ -295,6 +304,18 @@ void expectNewBatchRuns(fakes::Window &w, const fs::path &out) {
     w.c().waitForBatchThread();
     EXPECT_EQ(w.c().initFfmpeg()->file_status[0].load(), FILE_STATUS_DONE);
     expectMp3((out / "next.mp3").string());
+    // Everything converted: no alert, a line in the start view, and its
+    // button opens the output folder.
+    EXPECT_EQ(w.alertCount("report.heading"), reportsBefore);
+    EXPECT_FALSE(w.labelSummary.isHidden());
+    EXPECT_EQ(w.labelSummary.stringValue(), fakes::FakeLocalization::textFor("report.converted_one"));
+    EXPECT_FALSE(w.openFolderButton.isHidden());
+    w.workspace.folders.clear();
+    w.c().action_open_output_folder();
+    EXPECT_EQ(w.workspace.folders, std::vector<std::string>{out.string()});
+    // The next intake leaves the start view, and the line goes with it.
+    w.dropArea.performDragOperation({F().wav});
+    EXPECT_TRUE(w.labelSummary.isHidden());
 }
 
 TEST_F(Cancel, ANewBatchRightAfterACancelRuns) {

@@ -204,10 +204,11 @@ TEST_F(BatchTest, OutputCodecOutsideTheTableFailsEveryEntry) {
     EXPECT_FALSE(fs::exists(out("mp2_a.mp3")));
 }
 
-// An empty batch, and one longer than the tables (which no caller can have
-// filled): nothing is converted or marked, and the end shows at once.
+// An empty batch, one longer than the tables and one of a negative length
+// (which no caller can have filled): nothing is converted or marked, and the
+// end shows at once.
 TEST_F(BatchTest, EmptyBatchEndsAtOnce) {
-    for (const int32_t count : {0, MAX_BATCH_FILES + 1}) {
+    for (const int32_t count : {0, MAX_BATCH_FILES + 1, -3}) {
         SCOPED_TRACE(count);
         AVConvert *ctx = prepareBatch({{in("short.flac"), out("not_converted.mp3")}});
         ctx->file_count.store(count);

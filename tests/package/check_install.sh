@@ -41,7 +41,7 @@ else
     done
     # Nothing but the programs and their data: no build or test files.
     unexpected=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v -E \
-        '^\./(usr/?|usr/bin/?|usr/bin/[^/]+|usr/share/?|usr/share/(applications|metainfo|icons|mp3mill)(/.*)?|usr/share/doc(/.*)?)$' || true)
+        '^\./(usr/?|usr/bin/?|usr/bin/[^/]+|usr/share/?|usr/share/(applications|metainfo|icons|man|mp3mill)(/.*)?|usr/share/doc(/.*)?)$' || true)
     [ -z "$unexpected" ] || fail "unexpected files in the package: $unexpected"
     root=$work/root
     dpkg-deb -x "$deb" "$root"
@@ -64,7 +64,18 @@ run_installed() {
     QT_QPA_PLATFORM=offscreen "$prefix/bin/$1" "${@:2}"
 }
 # Checks of programs that end by themselves go here (the window has no such
-# path), e.g. run_installed mp3mill-cli --version.
+# path).
+[[ " ${programs[*]} " == *" mp3mill-cli "* ]] || fail "bin/mp3mill-cli missing"
+need_file "$prefix/share/man/man1/mp3mill-cli.1.gz"
+cli_version=$(run_installed mp3mill-cli --version) || fail "mp3mill-cli --version exits with $?"
+[ "$cli_version" = "mp3mill-cli $version" ] || fail "mp3mill-cli --version says '$cli_version'"
+# One real conversion with the installed command-line converter.
+mkdir -p "$work/cli-in" "$work/cli-out"
+ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=1 -ac 2 "$work/cli-in/tone.flac"
+cli_line=$(run_installed mp3mill-cli -q -b 128 -o "$work/cli-out" "$work/cli-in") || fail "mp3mill-cli conversion exits with $?"
+[ "$cli_line" = "converted $work/cli-in/tone.flac -> $work/cli-out/tone.mp3" ] || fail "mp3mill-cli reports '$cli_line'"
+file "$work/cli-out/tone.mp3" | grep -q "MPEG ADTS, layer III.*128 kbps, 44.1 kHz" ||
+    fail "mp3mill-cli wrote no 128 kbit/s MP3: $(file "$work/cli-out/tone.mp3")"
 
 # The help page, where the window looks for it: beside bin/.
 need_file "$prefix/share/mp3mill/help/how-to-convert-mp3.html"

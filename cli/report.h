@@ -1,0 +1,44 @@
+// The lines mp3mill-cli prints: one per input on stdout (text or JSON), and
+// the live status line on stderr.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+enum class Status { Converted, Failed, Refused, Stopped };
+
+// How one input ended.
+struct Outcome {
+    std::string input;                  // as given, or as found in a folder
+    std::optional<std::string> output;  // the file written, if any
+    Status status = Status::Refused;
+    std::string reason;                 // failed and refused inputs; "" otherwise
+    int64_t writtenMs = 0;              // audio written to the output
+};
+
+const char *statusWord(Status status);
+
+// "converted IN -> OUT", "failed IN: REASON", "refused IN: REASON",
+// "stopped IN -> OUT" ("stopped IN: not started" without an output).
+// No newline.
+std::string textLine(const Outcome &outcome);
+
+// {"input":...,"output":...,"status":...,"reason":...,"seconds":...} with
+// output and reason null when there is none. No newline.
+std::string jsonLine(const Outcome &outcome);
+
+// bytes as a JSON string with its quotes. Valid UTF-8 is kept as it is
+// (", \ and control characters escaped); every byte that is not part of a
+// valid UTF-8 sequence becomes the escape of the lone surrogate U+DC00 plus
+// the byte ("\udcff" for 0xFF), the mapping Python calls surrogateescape,
+// so that the original bytes can be recovered exactly.
+std::string jsonString(std::string_view bytes);
+
+// "3 of 10 files, 45%, 1:23 left" (the time left when it can be told).
+std::string statusLine(int32_t finished, int32_t total, int32_t percent, std::optional<int64_t> secondsLeft);
+
+}  // namespace cli

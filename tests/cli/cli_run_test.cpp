@@ -1,0 +1,247 @@
+// The mp3mill-cli program run as a user runs it: its outputs, its lines on
+// stdout (text and JSON), its exit statuses, and a stop by SIGINT/SIGTERM.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "tests/support/media_fixtures.h"
+#include "tests/support/mp3_checks.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One run of the program, its stdout and stderr going to files in `work`.
+class Program {
+public:
+    Program(const fs::path &work, std::vector<std::string> args) : out_(work / "stdout"), err_(work / "stderr") {
+        args.insert(args.begin(), MP3MILL_CLI);
+        std::vector<char *> argv;
+        for (std::string &arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        // Under ThreadSanitizer, FFmpeg's own threads are not ours to check.
+        std::vector<std::string> env = {"TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1"};
+        for (char **e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+        std::vector<char *> envp;
+        for (std::string &e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    void signal(int number) const { kill(pid_, number); }
+    // Bytes written so far to the largest file the program holds open in
+    // folder (outputs have no name there until they are complete).
+    std::uintmax_t writtenIn(const fs::path &folder) const {
+        std::uintmax_t largest = 0;
+        std::error_code error;
+        for (const auto &fd : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+            std::error_code linkError;
+            const fs::path target = fs::read_symlink(fd.path(), linkError);
+            if (linkError || target.parent_path() != folder) continue;
+            struct stat st {};
+            if (stat(fd.path().c_str(), &st) == 0) largest = std::max<std::uintmax_t>(largest, st.st_size);
+        }
+        return largest;
+    }
+
+    // The exit status; -1 when the program did not exit by itself.
+    int wait() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string out() const { return readAll(out_); }
+    std::string err() const { return readAll(err_); }
+
+private:
+    fs::path out_, err_;
+    pid_t pid_ = -1;
+};
+
+class CliRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir / "in" / "D" / "sub");
+        fs::create_directories(dir / "out");
+        ASSERT_TRUE(fixtures::makeTone(dir / "in" / "good.flac", 1.0));
+        ASSERT_TRUE(fixtures::makeTone(dir / "in" / "tagged.wav", 1.0, 48000, 1,
+                                       {"-metadata", "title=Night Song", "-metadata", "artist=The Band"}));
+        ASSERT_TRUE(fixtures::makeTone(dir / "in" / "D" / "one.ogg", 0.5, 22050, 2, {"-c:a", "flac"}));
+        ASSERT_TRUE(fixtures::makeTone(dir / "in" / "D" / "sub" / "two.flac", 0.5));
+        fixtures::writeRandomBytes(dir / "in" / "noise.flac", 8192);
+    }
+
+    std::string in(const std::string &name) const { return (dir / "in" / name).string(); }
+    std::string out(const std::string &name) const { return (dir / "out" / name).string(); }
+    // Runs the program to its end.
+    int run(const std::vector<std::string> &args) {
+        Program program(dir.path(), args);
+        const int status = program.wait();
+        stdout_ = program.out();
+        stderr_ = program.err();
+        return status;
+    }
+
+    fixtures::TempDir dir;
+    std::string stdout_, stderr_;
+};
+
+TEST_F(CliRun, ConvertsFilesAndFoldersAndReportsEachInputInOrder) {
+    EXPECT_EQ(run({"-o", out(""), in("good.flac"), in("noise.flac"), in("tagged.wav"), in("D"), in("good.flac")}), 1)
+        << stderr_;
+    EXPECT_EQ(stdout_, "converted " + in("good.flac") + " -> " + out("good.mp3") + "\n" +
+                           "refused " + in("noise.flac") + ": not media\n" +
+                           "converted " + in("tagged.wav") + " -> " + out("tagged.mp3") + "\n" +
+                           "converted " + in("D/one.ogg") + " -> " + out("one.mp3") + "\n" +
+                           "converted " + in("D/sub/two.flac") + " -> " + out("two.mp3") + "\n" +
+                           "refused " + in("good.flac") + ": duplicate\n");
+    EXPECT_EQ(stderr_, "");  // no terminal: no status line
+    for (const char *name : {"good.mp3", "tagged.mp3", "one.mp3", "two.mp3"}) {
+        SCOPED_TRACE(name);
+        fixtures::expectMp3(fixtures::readMedia(out(name)), 320000);
+    }
+    const fixtures::MediaInfo tagged = fixtures::readMedia(out("tagged.mp3"));
+    EXPECT_EQ(tagged.tags.count("title") ? tagged.tags.at("title") : "", "Night Song");
+    EXPECT_EQ(tagged.tags.count("artist") ? tagged.tags.at("artist") : "", "The Band");
+    // Nothing else there: no output of the refused inputs.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 4);
+}
+
+TEST_F(CliRun, JsonLinesWithTheAudioWritten) {
+    EXPECT_EQ(run({"--json", "-o", out(""), in("noise.flac"), in("good.flac"), in("D/one.ogg")}), 1) << stderr_;
+    // The seconds written vary by an encoder frame; they are checked apart.
+    const std::regex seconds(R"("seconds":([0-9]+\.[0-9]{3})\})");
+    std::vector<double> written;
+    for (std::sregex_iterator it(stdout_.begin(), stdout_.end(), seconds), end; it != end; ++it)
+        written.push_back(std::stod((*it)[1]));
+    ASSERT_EQ(written.size(), 3u) << stdout_;
+    EXPECT_EQ(written[0], 0.0);
+    EXPECT_NEAR(written[1], 1.0, 0.05);
+    EXPECT_NEAR(written[2], 0.5, 0.05);
+    EXPECT_EQ(std::regex_replace(stdout_, seconds, R"("seconds":S})"),
+              R"({"input":")" + in("noise.flac") +
+                  R"(","output":null,"status":"refused","reason":"not media","seconds":S})" "\n"
+                  R"({"input":")" + in("good.flac") + R"(","output":")" + out("good.mp3") +
+                  R"(","status":"converted","reason":null,"seconds":S})" "\n"
+                  R"({"input":")" + in("D/one.ogg") + R"(","output":")" + out("one.mp3") +
+                  R"(","status":"converted","reason":null,"seconds":S})" "\n");
+}
+
+TEST_F(CliRun, AllConvertedKeepingStructureWithoutOverwriting) {
+    fs::create_directories(dir / "out" / "D");
+    std::ofstream(dir / "out" / "D" / "one.mp3") << "not ours";
+    EXPECT_EQ(run({"-q", "-b", "128", "-j", "2", "--keep-structure", "-o", out(""), in("D"), in("good.flac")}), 0)
+        << stderr_;
+    EXPECT_EQ(stdout_, "converted " + in("D/one.ogg") + " -> " + out("D/one_0.mp3") + "\n" +
+                           "converted " + in("D/sub/two.flac") + " -> " + out("D/sub/two.mp3") + "\n" +
+                           "converted " + in("good.flac") + " -> " + out("good.mp3") + "\n");
+    EXPECT_EQ(readAll(dir / "out" / "D" / "one.mp3"), "not ours");
+    for (const char *name : {"D/one_0.mp3", "D/sub/two.mp3", "good.mp3"}) {
+        SCOPED_TRACE(name);
+        fixtures::expectMp3(fixtures::readMedia(out(name)), 128000);
+    }
+}
+
+TEST_F(CliRun, AnEntryTheEngineFailsIsReportedWithItsReason) {
+    std::ofstream(dir / "out" / "D") << "a file where the folder D would go";
+    EXPECT_EQ(run({"--keep-structure", "-o", out(""), in("D/one.ogg"), in("D"), in("good.flac")}), 1) << stderr_;
+    const std::string reason = failure_reason_text(FAILURE_CREATE_OUTPUT);
+    EXPECT_EQ(stdout_, "converted " + in("D/one.ogg") + " -> " + out("one.mp3") + "\n" +
+                           "refused " + in("D/one.ogg") + ": duplicate\n" +
+                           "failed " + in("D/sub/two.flac") + ": " + reason + "\n" +
+                           "converted " + in("good.flac") + " -> " + out("good.mp3") + "\n");
+}
+
+TEST_F(CliRun, UsageErrorsHelpAndVersion) {
+    std::ofstream(dir / "a_file") << "x";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string stdoutStart, stderrStart;
+    } cases[] = {
+        {{"--bogus", "-o", out(""), in("good.flac")}, 2, "", "mp3mill-cli: unknown option --bogus\nusage: "},
+        {{"-b", "100", "-o", out(""), in("good.flac")}, 2, "", "mp3mill-cli: -b 100: the bit rate must be"},
+        {{in("good.flac")}, 2, "", "mp3mill-cli: no output folder (-o DIR)\nusage: "},
+        {{"-o", out("")}, 2, "", "mp3mill-cli: no file or folder to convert\nusage: "},
+        {{"-o", out("missing"), in("good.flac")}, 2, "", "mp3mill-cli: " + out("missing") + " is not a folder\nusage: "},
+        {{"-o", (dir / "a_file").string(), in("good.flac")}, 2, "", "mp3mill-cli: " + (dir / "a_file").string() + " is not a folder\n"},
+        {{"--help"}, 0, "usage: mp3mill-cli -o DIR", ""},
+        {{"--version"}, 0, "mp3mill-cli " MP3MILL_VERSION "\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(run(c.args), c.status);
+        EXPECT_EQ(stdout_.substr(0, c.stdoutStart.size()), c.stdoutStart);
+        EXPECT_EQ(stderr_.substr(0, c.stderrStart.size()), c.stderrStart);
+        EXPECT_EQ(stdout_.empty(), c.stdoutStart.empty());
+        EXPECT_EQ(stderr_.empty(), c.stderrStart.empty());
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+TEST_F(CliRun, SignalStopsTheBatchKeepingAShorterMp3) {
+    constexpr double kLongSeconds = 60;
+    ASSERT_TRUE(fixtures::makeTone(dir / "in" / "long.flac", kLongSeconds, 44100, 2, {"-c:a", "flac"}));
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.signal);
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+        Program program(dir.path(), {"-j", "1", "-o", out(""), in("long.flac"), in("good.flac")});
+        // The stop must come while the long file is being written.
+        const fs::path output = dir / "out" / "long.mp3";
+        for (int i = 0; i < 3000 && program.writtenIn(dir / "out") <= 64 * 1024; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        program.signal(c.signal);
+        EXPECT_EQ(program.wait(), c.status) << program.err();
+        EXPECT_EQ(program.out(), "stopped " + in("long.flac") + " -> " + output.string() + "\n" +
+                                     "stopped " + in("good.flac") + ": not started\n");
+        const fixtures::MediaInfo info = fixtures::readMedia(output);
+        fixtures::expectMp3(info, 320000);
+        EXPECT_GT(info.decodedSamples, 0);
+        EXPECT_LT(info.decodedSamples, static_cast<int64_t>(kLongSeconds * 44100 / 2));
+        EXPECT_FALSE(fs::exists(dir / "out" / "good.mp3"));
+    }
+}
+
+}  // namespace
