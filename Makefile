@@ -13,7 +13,7 @@ build: deps
 	$(CMAKE) --build build -j $(JOBS)
 
 run: build
-	./build/platform/qt/mp3mill
+	./build/desktop/mp3mill
 
 test: test-plain test-asan test-tsan
 

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "app/drag_files_delegate.h"
+#include "platform/drop_target.h"
 #include "platform/services.h"
 #include "platform/views.h"
 
 namespace app {
 
-class cuImageView {
+class cuImageView : public platform::DropTarget {
 public:
     // view: the platform's image view this logic belongs to (may be null in tests).
     cuImageView(platform::View *view, platform::SystemLog &log);
@@ -21,11 +22,10 @@ public:
 
     void awakeFromNib();
     // Answers the drag operation offered (copy, 1) for a drag of file names.
-    int draggingEntered();
-    void draggingExited();
-    bool prepareForDragOperation();
-    // paths: the dropped file names, in the drag's order.
-    bool performDragOperation(const std::vector<std::string> &paths);
+    int draggingEntered() override;
+    void draggingExited() override;
+    bool prepareForDragOperation() override;
+    bool performDragOperation(const std::vector<std::string> &paths) override;
 
     DragFilesDelegate *cDelegate() const { return cDelegate_; }
     void setCDelegate(DragFilesDelegate *delegate) { cDelegate_ = delegate; }

@@ -4,7 +4,6 @@
 #include <QMimeData>
 #include <QTimer>
 
-#include "app/cu_image_view.h"
 #include "platform/qt/url_paths.h"
 #include "platform/table_view.h"
 

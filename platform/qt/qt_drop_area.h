@@ -1,13 +1,11 @@
 // The drop area of the first state: a label showing an invitation to drop
-// files, which takes drops of files and hands the drag's steps to the
-// window logic's cuImageView.
+// files, which takes drops of files and hands the drag's steps to its drop
+// target.
 #pragma once
 
 #include <QLabel>
 
-namespace app {
-class cuImageView;
-}
+#include "platform/drop_target.h"
 
 namespace platform::qt {
 
@@ -16,7 +14,7 @@ class DropAreaWidget : public QLabel {
 public:
     explicit DropAreaWidget(const QString &hint, QWidget *parent = nullptr);
 
-    void setLogic(app::cuImageView *logic) { logic_ = logic; }
+    void setTarget(DropTarget *target) { logic_ = target; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -27,7 +25,7 @@ protected:
 private:
     void setHighlighted(bool highlighted);
 
-    app::cuImageView *logic_ = nullptr;
+    DropTarget *logic_ = nullptr;
     bool accepting_ = false;
 };
 

@@ -10,8 +10,8 @@
 #include <QSlider>
 #include <QTest>
 
-#include "platform/qt/main_window_layout.h"
-#include "platform/qt/shell.h"
+#include "desktop/main_window_layout.h"
+#include "desktop/shell.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/mp3_checks.h"

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "platform/qt/main_window_layout.h"
+#include "desktop/main_window_layout.h"
 
 namespace guitest {
 
@@ -36,7 +36,7 @@ int FakePanels::runInformativeAlertPanel(const std::string &, const std::string 
     return 1;
 }
 
-int shownState(const platform::qt::MainWindowLayout &layout) {
+int shownState(const desktop::MainWindowLayout &layout) {
     const auto &w = layout.widgets();
     const bool shown[3] = {w.firstView->isVisible(), w.secondView->isVisible(), w.thirdView->isVisible()};
     int state = 0;
@@ -69,13 +69,13 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
 }
 
 void WindowTest::start(std::string helpBase) {
-    platform::qt::ShellOptions options;
+    desktop::ShellOptions options;
     options.helpBaseUrl = std::move(helpBase);
     options.panels = &panels;
     options.workspace = &workspace;
     options.log = &log;
     options.locale = locale;
-    shell = std::make_unique<platform::qt::Shell>(options);
+    shell = std::make_unique<desktop::Shell>(options);
     shell->launch();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w().window));
 }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/panels.h"
-#include "platform/qt/main_window_layout.h"
-#include "platform/qt/shell.h"
+#include "desktop/main_window_layout.h"
+#include "desktop/shell.h"
 #include "platform/services.h"
 
 class QWidget;
@@ -72,7 +72,7 @@ public:
 class WindowTest : public ::testing::Test {
 protected:
     void start(std::string helpBase = "https://help.example.org/mp3mill/");
-    const platform::qt::MainWindowLayout::Widgets &w() { return shell->layout().widgets(); }
+    const desktop::MainWindowLayout::Widgets &w() { return shell->layout().widgets(); }
     app::MainWindowController &controller() { return shell->controller(); }
 
     // The window's language; English unless a test chooses another before start().
@@ -80,11 +80,11 @@ protected:
     FakePanels panels;
     RecordingWorkspace workspace;
     RecordingLog log;
-    std::unique_ptr<platform::qt::Shell> shell;
+    std::unique_ptr<desktop::Shell> shell;
 };
 
 // Which state view the window shows: 1, 2 or 3; 0 when none or several.
-int shownState(const platform::qt::MainWindowLayout &layout);
+int shownState(const desktop::MainWindowLayout &layout);
 
 // A drag of the files entering, moving over and dropped on the widget.
 void dropFiles(QWidget *target, const std::vector<std::filesystem::path> &files);

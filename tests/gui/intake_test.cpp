@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/qt/main_window_layout.h"
+#include "desktop/main_window_layout.h"
 #include "platform/qt/qt_drop_area.h"
-#include "platform/qt/shell.h"
+#include "desktop/shell.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/media_fixtures.h"
 

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <cstdio>
 
-#include "platform/qt/main_window_layout.h"
-#include "platform/qt/shell.h"
+#include "desktop/main_window_layout.h"
+#include "desktop/shell.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/media_fixtures.h"
 
@@ -75,10 +75,10 @@ int main(int argc, char **argv) {
     panels.answers.push_back({platform::ModalResponseOK, paths});
     panels.answers.push_back({platform::ModalResponseOK, {out.string()}});
     guitest::RecordingLog log;
-    platform::qt::ShellOptions options;
+    desktop::ShellOptions options;
     options.panels = &panels;
     options.log = &log;
-    platform::qt::Shell shell(options);
+    desktop::Shell shell(options);
     shell.launch();
     const auto &w = shell.layout().widgets();
     if (!QTest::qWaitForWindowExposed(w.window)) return 1;

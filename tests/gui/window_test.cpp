@@ -14,18 +14,18 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/qt/main_window_layout.h"
+#include "desktop/main_window_layout.h"
 #include "platform/qt/qt_drawer.h"
 #include "platform/qt/qt_drop_area.h"
-#include "platform/qt/shell.h"
+#include "desktop/shell.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/media_fixtures.h"
 
 namespace fs = std::filesystem;
 using platform::Rect;
 using platform::Size;
-using platform::qt::Shell;
-using platform::qt::ShellOptions;
+using desktop::Shell;
+using desktop::ShellOptions;
 
 namespace {
 

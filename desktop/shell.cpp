@@ -1,11 +1,14 @@
-#include "platform/qt/shell.h"
+#include "desktop/shell.h"
 
 #include <QApplication>
 #include <QMainWindow>
 
 #include "platform/qt/help_location.h"
 
-namespace platform::qt {
+namespace desktop {
+
+using namespace platform;
+using namespace platform::qt;
 
 Shell::Shell(const ShellOptions &options)
     : translations_(options.locale),
@@ -50,4 +53,4 @@ void Shell::launch() {
     delegate_.applicationDidFinishLaunching();
 }
 
-}  // namespace platform::qt
+}  // namespace desktop

@@ -1,4 +1,4 @@
-#include "platform/qt/main_window_layout.h"
+#include "desktop/main_window_layout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -15,7 +15,10 @@
 #include "platform/qt/app_images.h"
 #include "platform/qt/qt_drop_area.h"
 
-namespace platform::qt {
+namespace desktop {
+
+using namespace platform;
+using namespace platform::qt;
 
 namespace {
 
@@ -116,7 +119,7 @@ MainWindowLayout::MainWindowLayout(SystemLog &log) {
     slider2_ = std::make_unique<QtSlider>(w_.slider2, 9);
 
     dropLogic_ = std::make_unique<app::cuImageView>(dropAreaView_.get(), log);
-    w_.dropArea->setLogic(dropLogic_.get());
+    w_.dropArea->setTarget(dropLogic_.get());
 
     pressOnKeys(w_.addFilesButton, {QKeySequence::Open});
     pressOnKeys(w_.addMoreButton, {QKeySequence::Open});
@@ -436,4 +439,4 @@ void MainWindowLayout::disconnect() {
     controller_ = nullptr;
 }
 
-}  // namespace platform::qt
+}  // namespace desktop

@@ -9,7 +9,7 @@
 
 #include "app/app_delegate.h"
 #include "app/main_window_controller.h"
-#include "platform/qt/main_window_layout.h"
+#include "desktop/main_window_layout.h"
 #include "platform/qt/qt_busy_indicator.h"
 #include "platform/qt/qt_drawer.h"
 #include "platform/qt/qt_localization.h"
@@ -19,15 +19,15 @@
 #include "platform/qt/qt_workspace.h"
 #include "platform/syslog_log.h"
 
-namespace platform::qt {
+namespace desktop {
 
 struct ShellOptions {
     // Base address of the help page; empty: helpBaseUrl().
     std::string helpBaseUrl;
     // Stand-ins for the real services (the window tests use them).
-    Panels *panels = nullptr;
-    Workspace *workspace = nullptr;
-    SystemLog *log = nullptr;
+    platform::Panels *panels = nullptr;
+    platform::Workspace *workspace = nullptr;
+    platform::SystemLog *log = nullptr;
     // The language of the window, the alerts and Qt's dialogs.
     QLocale locale = QLocale();
 };
@@ -49,22 +49,22 @@ public:
     app::MainWindowController &controller() { return *controller_; }
     MainWindowLayout &layout() { return *layout_; }
     app::AppDelegate &delegate() { return delegate_; }
-    QtLocalization &strings() { return strings_; }
-    const QtTranslations &translations() const { return translations_; }
+    platform::qt::QtLocalization &strings() { return strings_; }
+    const platform::qt::QtTranslations &translations() const { return translations_; }
 
 private:
     // First: every text below is looked up while it is installed.
-    QtTranslations translations_;
-    SyslogLog syslog_;
-    QtLocalization strings_;
-    QtPanels panels_;
-    QtTimers timers_;
-    QtWorkspace workspace_;
-    QtDrawerFactory drawers_;
-    QtBusyIndicator busy_;
+    platform::qt::QtTranslations translations_;
+    platform::SyslogLog syslog_;
+    platform::qt::QtLocalization strings_;
+    platform::qt::QtPanels panels_;
+    platform::qt::QtTimers timers_;
+    platform::qt::QtWorkspace workspace_;
+    platform::qt::QtDrawerFactory drawers_;
+    platform::qt::QtBusyIndicator busy_;
     std::unique_ptr<MainWindowLayout> layout_;
     std::unique_ptr<app::MainWindowController> controller_;
     app::AppDelegate delegate_;
 };
 
-}  // namespace platform::qt
+}  // namespace desktop

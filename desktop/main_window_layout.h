@@ -9,6 +9,7 @@
 #include "app/cu_image_view.h"
 #include "app/main_window_controller.h"
 #include "platform/qt/qt_controls.h"
+#include "platform/qt/qt_drop_area.h"
 #include "platform/qt/qt_slider.h"
 #include "platform/qt/qt_table_view.h"
 #include "platform/qt/qt_view.h"
@@ -21,9 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 
-namespace platform::qt {
-
-class DropAreaWidget;
+namespace desktop {
 
 class MainWindowLayout {
 public:
@@ -35,10 +34,10 @@ public:
         QWidget *secondView = nullptr;
         QWidget *thirdView = nullptr;
         // first state
-        DropAreaWidget *dropArea = nullptr;
+        platform::qt::DropAreaWidget *dropArea = nullptr;
         QPushButton *addFilesButton = nullptr;
         // second state
-        JobTableWidget *table = nullptr;
+        platform::qt::JobTableWidget *table = nullptr;
         QPushButton *addMoreButton = nullptr;
         QPushButton *deleteButton = nullptr;
         QPushButton *folderButton = nullptr;
@@ -68,7 +67,7 @@ public:
         QPushButton *helpButtons[3] = {nullptr, nullptr, nullptr};
     };
 
-    explicit MainWindowLayout(SystemLog &log);
+    explicit MainWindowLayout(platform::SystemLog &log);
     ~MainWindowLayout();
 
     MainWindowLayout(const MainWindowLayout &) = delete;
@@ -82,8 +81,8 @@ public:
     void disconnect();
 
     const Widgets &widgets() const { return w_; }
-    QtWindow &window() { return *window_; }
-    QtTableView &table() { return *table_; }
+    platform::qt::QtWindow &window() { return *window_; }
+    platform::qt::QtTableView &table() { return *table_; }
     app::cuImageView &dropLogic() { return *dropLogic_; }
     app::Outlets outlets() const;
 
@@ -101,17 +100,17 @@ private:
     std::unique_ptr<QObject> commands_;  // context of the command connections
     app::MainWindowController *controller_ = nullptr;
 
-    std::unique_ptr<QtWindow> window_;
-    std::unique_ptr<QtView> mainView_, firstView_, secondView_, thirdView_;
-    std::unique_ptr<QtView> curQualityView_, firstQualityView_, secondQualityView_;
-    std::unique_ptr<QtView> dropAreaView_;
-    std::unique_ptr<QtTableView> table_;
-    std::unique_ptr<QtCheckBox> trashFile_;
-    std::unique_ptr<QtProgressIndicator> indicator_;
-    std::unique_ptr<QtTextField> labelCurName_, labelMethod_, labelRemaining_, displayProgress_, labelOverall_, labelSummary_;
-    std::unique_ptr<QtView> openFolderButton_;
-    std::unique_ptr<QtSlider> slider1_, slider2_;
+    std::unique_ptr<platform::qt::QtWindow> window_;
+    std::unique_ptr<platform::qt::QtView> mainView_, firstView_, secondView_, thirdView_;
+    std::unique_ptr<platform::qt::QtView> curQualityView_, firstQualityView_, secondQualityView_;
+    std::unique_ptr<platform::qt::QtView> dropAreaView_;
+    std::unique_ptr<platform::qt::QtTableView> table_;
+    std::unique_ptr<platform::qt::QtCheckBox> trashFile_;
+    std::unique_ptr<platform::qt::QtProgressIndicator> indicator_;
+    std::unique_ptr<platform::qt::QtTextField> labelCurName_, labelMethod_, labelRemaining_, displayProgress_, labelOverall_, labelSummary_;
+    std::unique_ptr<platform::qt::QtView> openFolderButton_;
+    std::unique_ptr<platform::qt::QtSlider> slider1_, slider2_;
     std::unique_ptr<app::cuImageView> dropLogic_;
 };
 
-}  // namespace platform::qt
+}  // namespace desktop

@@ -3,7 +3,7 @@
 
 #include "platform/ffmpeg_log.h"
 #include "platform/qt/app_images.h"
-#include "platform/qt/shell.h"
+#include "desktop/shell.h"
 
 int main(int argc, char *argv[]) {
     // Before anything can probe a file: FFmpeg's messages go to the system
@@ -17,7 +17,7 @@ int main(int argc, char *argv[]) {
     int status = 0;
     {
         // The shell, and with it the controller, goes before the application.
-        platform::qt::Shell shell;
+        desktop::Shell shell;
         shell.launch();
         status = QApplication::exec();
     }
