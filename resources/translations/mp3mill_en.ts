@@ -169,7 +169,7 @@
     <message id="report.heading">
         <source>Not every file was converted as it should be:</source>
         <extracomment>Alert at the end of a batch, above the list of files that did not convert cleanly.</extracomment>
-        <translation>This file cannot be converted: it is not a media file that mp3mill can read, or its length cannot be determined.</translation>
+        <translation>Not every file was converted as it should be:</translation>
     </message>
     <message id="report.stopped">
         <source>%1: stopped after %2, kept as a shorter file</source>

@@ -86,6 +86,10 @@ TEST(TsFiles, EveryLanguageHasAFinishedTranslationOfEveryText) {
             EXPECT_FALSE(message.source.isEmpty()) << "no source text (a //% comment before the qtTrId call)";
             EXPECT_EQ(placeholders(message.translation), placeholders(message.source))
                 << message.translation.toStdString();
+            // The English file says what the code says.
+            if (language == "en") {
+                EXPECT_EQ(message.translation, message.source) << "an English text that is not its source";
+            }
         }
         for (const auto &entry : english.messages) EXPECT_TRUE(ts.messages.count(entry.first)) << entry.first << " missing";
     }
