@@ -1,12 +1,9 @@
 // Starting a batch, following it on the timer, its end and its cancel.
 //
-// Threads: everything here runs on the main thread except startToConvert,
-// the body of the batch thread. The jobs are copied into the context and the
-// per-batch fields reset before that thread exists, so the first tick never
-// sees a previous batch's values and a cancel cannot empty the list under a
-// copy in progress.
-#include <filesystem>
-#include <system_error>
+// Everything here runs on the main thread; the batch itself runs in the
+// runner, which has the jobs copied before start returns, so a cancel cannot
+// empty the list under a copy in progress.
+#include <algorithm>
 
 #include "app/format.h"
 #include "app/main_window_controller.h"
@@ -25,19 +22,11 @@ constexpr int32_t kOutputChannels = 2;
 MainWindowController::~MainWindowController() {
     stopTimer();
     if (reportTimer_) reportTimer_->invalidate();
-    if (batchThread_.joinable()) {
-        // Quitting during a batch: stop the engine and let it finish its
-        // current file before the controller goes away.
-        initFfmpeg()->stop_requested.store(true);
-        batchThread_.join();
-    }
+    // Quitting during a batch: stop it and let it finish its files in flight
+    // before the controller goes away.
+    if (runner_.running()) runner_.requestStop();
+    runner_.wait();
 }
-
-void MainWindowController::waitForBatchThread() {
-    if (batchThread_.joinable()) batchThread_.join();
-}
-
-bool MainWindowController::batchThreadRunning() const { return batchRunning_.load(); }
 
 void MainWindowController::stopTimer() {
     if (refreshTimer_) refreshTimer_->invalidate();
@@ -51,16 +40,16 @@ void MainWindowController::action_convert() {
             return;
         }
     }
-    // The context's tables hold MAX_BATCH_FILES entries; a longer list is
-    // refused as a whole rather than written past them.
-    if (jobs_.count() > static_cast<std::size_t>(MAX_BATCH_FILES)) {
+    // A list longer than a batch holds is refused as a whole rather than
+    // cut short.
+    if (jobs_.count() > runner_.capacity()) {
         alert("too_many_files");
         return;
     }
 
     // A cancelled batch may still be draining its current file; its report
     // comes before the new batch starts.
-    waitForBatchThread();
+    runner_.wait();
     if (reportTimer_ && reportTimer_->isValid()) {
         reportTimer_->invalidate();
         reportBatch();
@@ -69,24 +58,17 @@ void MainWindowController::action_convert() {
     enterThirdState();
     if (bottomDrawer_) bottomDrawer_->close();
 
-    AVConvert *ctx = initFfmpeg();
-    prepareBatch(ctx);
+    prepareBatch();
     firstUnexaminedJob_ = 0;
     batchStarted_ = std::chrono::steady_clock::now();
     rememberBatchJobs();
-    showOverallProgress(ctx, static_cast<int32_t>(jobs_.count()));
-
-    batchRunning_.store(true);
-    batchThread_ = std::thread([this] {
-        startToConvert();
-        batchRunning_.store(false);
-    });
+    showOverallProgress(0, 0, static_cast<int32_t>(jobs_.count()));
 
     stopTimer();
     refreshTimer_ = services_.timers->scheduledRepeatingTimer(kProgressInterval, [this] { refreshProgree(); });
 }
 
-void MainWindowController::prepareBatch(AVConvert *ctx) {
+void MainWindowController::prepareBatch() {
     const int32_t count = static_cast<int32_t>(jobs_.count());
     outlets.mIndicator->setHidden(false);
     outlets.mIndicator->setDoubleValue(0);
@@ -104,19 +86,16 @@ void MainWindowController::prepareBatch(AVConvert *ctx) {
     settings.worker_count = 0;  // one entry per CPU
     for (int32_t i = 0; i < count; ++i)
         log(format("abitrate:%d bps, ch:%d, sample:%d Hz", settings.bit_rate, kOutputChannels, kOutputSampleRate));
-    // action_convert has refused lists beyond the record's capacity.
-    (void)convert_batch_setup(ctx, entries, settings);
+    // action_convert has refused lists beyond a batch's capacity.
+    runner_.start(entries, settings);
 }
 
-void MainWindowController::startToConvert() { convert_batch(initFfmpeg()); }
-
 void MainWindowController::refreshProgree() {
-    AVConvert *ctx = initFfmpeg();
-    // current_index is published after the finished entry's status.
-    const int32_t index = ctx->current_index.load(std::memory_order_acquire);
-    const int32_t count = ctx->file_count.load(std::memory_order_relaxed);
+    const BatchSnapshot batch = runner_.snapshot();
+    const int32_t index = batch.currentIndex;
+    const int32_t count = batch.fileCount;
 
-    if (needTrash_ != 0) removeFinishedSources(ctx, index, count);
+    if (needTrash_ != 0) removeFinishedSources(batch);
 
     if (index == count) {
         stopTimer();
@@ -128,7 +107,7 @@ void MainWindowController::refreshProgree() {
     if (index >= 0 && static_cast<std::size_t>(index) < jobs_.count())
         current = &jobs_.nodeArray()[static_cast<std::size_t>(index)];
 
-    const int32_t percent = ctx->progress_percent.load(std::memory_order_relaxed);
+    const int32_t percent = batch.progressPercent;
     if (percent >= 0 && index < count && current != nullptr) {
         const std::string name = joblist::lastPathComponent(current->inputFile);
         outlets.mLabelCurName->setStringValue(fillPlaceholder(localizedText(text::kProgressFile), name));
@@ -140,18 +119,16 @@ void MainWindowController::refreshProgree() {
         outlets.mIndicator->setDoubleValue(percent);
         outlets.mDisplayProgress->setIntegerValue(percent);
     }
-    showOverallProgress(ctx, count);
+    showOverallProgress(batch.filesFinished, batch.overallPercent, count);
 
-    if (ctx->stop_requested.load()) {
+    if (batch.stopRequested) {
         stopTimer();
         workFinished();
     }
 }
 
-void MainWindowController::showOverallProgress(AVConvert *ctx, int32_t count) {
+void MainWindowController::showOverallProgress(int32_t finished, int32_t percent, int32_t count) {
     if (outlets.mLabelOverall == nullptr) return;
-    const int32_t finished = ctx->files_finished.load(std::memory_order_relaxed);
-    const int32_t percent = ctx->overall_percent.load(std::memory_order_relaxed);
     std::string line = fillPlaceholders(services_.localization->localizedString(text::kProgressOverall),
                                                  {std::to_string(finished), std::to_string(count),
                                                   std::to_string(percent)});
@@ -162,21 +139,16 @@ void MainWindowController::showOverallProgress(AVConvert *ctx, int32_t count) {
     outlets.mLabelOverall->setStringValue(line);
 }
 
-void MainWindowController::removeFinishedSources(AVConvert *ctx, int32_t index, int32_t count) {
-    // Every job below current_index has its final status; the one at
-    // current_index is still being converted and is never touched.
-    int32_t end = index < count ? index : count;
-    if (end > static_cast<int32_t>(jobs_.count())) end = static_cast<int32_t>(jobs_.count());
+void MainWindowController::removeFinishedSources(const BatchSnapshot &batch) {
+    // Every job below the current index has its final status; the one at
+    // the current index is still being converted and is never touched.
+    int32_t end = std::min(batch.currentIndex, batch.fileCount);
+    end = std::min({end, static_cast<int32_t>(jobs_.count()), static_cast<int32_t>(batch.entries.size())});
     for (int32_t i = firstUnexaminedJob_; i < end; ++i) {
-        if (ctx->file_status[i].load(std::memory_order_relaxed) != FILE_STATUS_DONE) continue;
+        if (batch.entries[static_cast<std::size_t>(i)].status != FILE_STATUS_DONE) continue;
         const std::string &source = jobs_.nodeArray()[static_cast<std::size_t>(i)].inputFile;
         log(format("Delete file:%s", source.c_str()));
-        std::error_code error;
-        if (!std::filesystem::remove(source, error) || error) {
-            // remove() reports a missing item as false without an error.
-            if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
-            log(format("err is %s", error.message().c_str()));
-        }
+        if (std::string error; !services_.files->removeFile(source, error)) log(format("err is %s", error.c_str()));
     }
     if (end > firstUnexaminedJob_) firstUnexaminedJob_ = end;
 }
@@ -184,11 +156,9 @@ void MainWindowController::removeFinishedSources(AVConvert *ctx, int32_t index, 
 void MainWindowController::workFinished() {
     returnToFirstState(outlets.mThirdView);
     jobs_.removeAll();
-    // At current_index == file_count every entry has its outcome (the thread
-    // itself may not have ended yet); after a stop, the files in flight are
-    // still being finished.
-    AVConvert *ctx = initFfmpeg();
-    if (ctx->current_index.load(std::memory_order_acquire) == ctx->file_count.load(std::memory_order_relaxed))
+    // At its end every entry has its outcome (the runner itself may not have
+    // ended yet); after a stop, the files in flight are still being finished.
+    if (runner_.snapshot().ended())
         reportBatch();
     else
         reportWhenBatchEnds();
@@ -196,9 +166,9 @@ void MainWindowController::workFinished() {
 
 void MainWindowController::action_cancel_processing() {
     stopTimer();
-    // Not waited for: the engine finishes its current file in the background;
-    // the next probe or start waits for the thread.
-    initFfmpeg()->stop_requested.store(true);
+    // Not waited for: the runner finishes the files in flight in the
+    // background; the next probe or start waits for it.
+    runner_.requestStop();
     if (!outlets.mIndicator->isHidden()) outlets.mIndicator->setHidden(true);
     logWindowOrigin();
     returnToFirstState(outlets.mThirdView);

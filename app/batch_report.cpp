@@ -66,7 +66,7 @@ void MainWindowController::rememberBatchJobs() {
 }
 
 void MainWindowController::reportWhenBatchEnds() {
-    if (!batchRunning_.load()) {
+    if (!runner_.running()) {
         reportBatch();
         return;
     }
@@ -74,7 +74,7 @@ void MainWindowController::reportWhenBatchEnds() {
     // known once its thread has ended.
     if (reportTimer_) reportTimer_->invalidate();
     reportTimer_ = services_.timers->scheduledRepeatingTimer(kProgressInterval, [this] {
-        if (batchRunning_.load()) return;
+        if (runner_.running()) return;
         reportTimer_->invalidate();
         reportBatch();
     });
@@ -82,25 +82,26 @@ void MainWindowController::reportWhenBatchEnds() {
 
 void MainWindowController::reportBatch() {
     if (batchJobs_.empty()) return;
-    AVConvert *ctx = initFfmpeg();
-    const int32_t end = ctx->current_index.load(std::memory_order_acquire);
+    const BatchSnapshot batch = runner_.snapshot();
+    const int32_t end = batch.currentIndex;
     std::vector<std::string> lines, outputs;
     std::size_t converted = 0, notStarted = 0;
     const auto text = [this](const char *key) { return localizedText(key); };
     for (std::size_t i = 0; i < batchJobs_.size(); ++i) {
         const joblist::NodeInfo &job = batchJobs_[i];
         const std::string name = joblist::lastPathComponent(job.inputFile);
-        const int64_t written = ctx->written_ms[i].load(std::memory_order_relaxed);
-        switch (ctx->file_status[i].load(std::memory_order_relaxed)) {
+        const BatchSnapshot::Entry entry = i < batch.entries.size() ? batch.entries[i] : BatchSnapshot::Entry{};
+        const int64_t written = entry.writtenMs;
+        switch (entry.status) {
         case FILE_STATUS_DONE:
             ++converted;
-            outputs.push_back(ctx->output_paths[i] != nullptr ? ctx->output_paths[i] : job.outputFile);
+            outputs.push_back(!entry.outputPath.empty() ? entry.outputPath : job.outputFile);
             if (endedEarly(written, job.aDuration))
                 lines.push_back(fillPlaceholders(text(text::kReportCutShort),
                                                  {name, clock(written), clock(static_cast<int64_t>(job.aDuration))}));
             break;
         case FILE_STATUS_FAILED:
-            lines.push_back(name + ": " + text(failureKey(ctx->failure_reason[i].load())));
+            lines.push_back(name + ": " + text(failureKey(entry.failureReason)));
             break;
         default:
             if (static_cast<int32_t>(i) >= end)

@@ -6,18 +6,15 @@
 
 #include "app/format.h"
 #include "app/main_window_controller.h"
-#include "engine/engine.h"
 #include "joblist/file_probe.h"
 #include "joblist/path_text.h"
 
 namespace app {
 
-AVConvert *MainWindowController::initFfmpeg() { return convert_context_get(); }
-
 std::optional<joblist::Job> MainWindowController::assembleDictionary(const std::string &path) {
     // No probe while a batch runs; a cancelled batch may still be finishing
     // its current files.
-    waitForBatchThread();
+    runner_.wait();
     return jobFromProbe(path, joblist::probeFile(path));
 }
 
@@ -47,7 +44,7 @@ std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string
 
 std::unordered_map<std::string, joblist::ProbedFile> MainWindowController::probeAll(
     const std::vector<std::string> &paths) {
-    waitForBatchThread();
+    runner_.wait();
     // Each path once, and none already listed (those are skipped anyway).
     std::vector<std::string> unique;
     std::unordered_set<std::string> seen;

@@ -5,16 +5,15 @@
 // connects the outlets and then calls awakeFromNib.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "app/batch_runner.h"
 #include "app/cu_image_view.h"
 #include "app/drag_files_delegate.h"
 #include "joblist/file_probe.h"
@@ -24,8 +23,6 @@
 #include "platform/services.h"
 #include "platform/table_view.h"
 #include "platform/views.h"
-
-struct AVConvert;
 
 namespace app {
 
@@ -72,10 +69,11 @@ struct Outlets {
 
 class MainWindowController : public platform::TableDataSource, public DragFilesDelegate {
 public:
-    // helpBaseUrl: the base address of the help page (the only setting).
-    MainWindowController(const platform::Services &services, std::string helpBaseUrl);
-    // Stops a running batch and waits for its thread, so that nothing
-    // outlives the controller.
+    // helpBaseUrl: the base address of the help page (the only setting);
+    // runner: runs the batches (it outlives the controller).
+    MainWindowController(const platform::Services &services, std::string helpBaseUrl, BatchRunner &runner);
+    // Stops a running batch and waits for it, so that nothing outlives the
+    // controller.
     ~MainWindowController() override;
 
     MainWindowController(const MainWindowController &) = delete;
@@ -92,7 +90,6 @@ public:
     // --- Job record and probing ---
     // Probes the file; the new job, or nothing after the "wx" alert.
     std::optional<joblist::Job> assembleDictionary(const std::string &path);
-    AVConvert *initFfmpeg();
 
     // --- File intake ---
     void action_add_file();
@@ -134,17 +131,11 @@ public:
 
     // --- Starting a batch, progress and completion ---
     void action_convert();
-    void startToConvert();
     void refreshProgree();
     void workFinished();
     void action_cancel_processing();
     // Opens the folder of the last batch's outputs in the file manager.
     void action_open_output_folder();
-
-    // Waits until a batch thread started earlier has ended (it ends after at
-    // most one packet and the drain of its current entry once stopped).
-    void waitForBatchThread();
-    bool batchThreadRunning() const;
 
     // --- State, readable by the layout and the tests ---
     const joblist::JobList &jobList() const { return jobs_; }
@@ -156,8 +147,6 @@ public:
     platform::Timer *refreshTimer() const { return refreshTimer_.get(); }
 
 private:
-    friend struct MainWindowControllerTestPeer;  // lets tests build large job lists without probing
-
     void log(const std::string &line);
     // The localized text for a key of app/text_keys.h.
     std::string localizedText(const std::string &key) const;
@@ -189,11 +178,10 @@ private:
     void replacePass(const std::string &path);
     // Opens the video-quality warning when the file looks like a video.
     void noteFileKind(const std::string &path);
-    // Copies the jobs and the output parameters into the context and resets
-    // the per-batch fields; main thread, before the batch thread exists.
-    void prepareBatch(AVConvert *ctx);
-    void removeFinishedSources(AVConvert *ctx, int32_t index, int32_t count);
-    void showOverallProgress(AVConvert *ctx, int32_t count);
+    // Hands the jobs and the output parameters to the runner, which starts the batch.
+    void prepareBatch();
+    void removeFinishedSources(const BatchSnapshot &batch);
+    void showOverallProgress(int32_t finished, int32_t percent, int32_t count);
     // The end-of-batch report: rememberBatchJobs at the start, then the
     // report once every started entry has its outcome.
     void rememberBatchJobs();
@@ -218,10 +206,9 @@ private:
     // an intake in the second state leaves the list view where it is.
     platform::View *shownStateView_ = nullptr;
 
-    // The batch thread; kept so that no probe and no new batch touches the
-    // engine's context while an earlier batch still runs.
-    std::thread batchThread_;
-    std::atomic<bool> batchRunning_{false};
+    // Waited for before a probe or a new batch, so that neither touches the
+    // engine while an earlier batch still runs.
+    BatchRunner &runner_;
     bool intakeRunning_ = false;
     // First job of the running batch whose source the monitor has not dealt with.
     int32_t firstUnexaminedJob_ = 0;

@@ -12,8 +12,9 @@ namespace {
 constexpr const char *kHelpPage = "how-to-convert-mp3.html";
 }
 
-MainWindowController::MainWindowController(const platform::Services &services, std::string helpBaseUrl)
-    : services_(services), helpBaseUrl_(std::move(helpBaseUrl)) {}
+MainWindowController::MainWindowController(const platform::Services &services, std::string helpBaseUrl,
+                                           BatchRunner &runner)
+    : services_(services), helpBaseUrl_(std::move(helpBaseUrl)), runner_(runner) {}
 
 void MainWindowController::log(const std::string &line) {
     if (services_.log != nullptr) services_.log->log(line);

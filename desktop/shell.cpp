@@ -32,8 +32,9 @@ Shell::Shell(const ShellOptions &options)
     services.workspace = options.workspace != nullptr ? options.workspace : &workspace_;
     services.drawers = &drawers_;
     services.busy = &busy_;
+    services.files = &files_;
     controller_ = std::make_unique<app::MainWindowController>(
-        services, options.helpBaseUrl.empty() ? helpBaseUrl() : options.helpBaseUrl);
+        services, options.helpBaseUrl.empty() ? helpBaseUrl() : options.helpBaseUrl, runner_);
 
     layout_->connect(*controller_);
     delegate_.setWindow(&layout_->window());

@@ -1,6 +1,7 @@
-// The application: the platform services, the main window's layout, the
-// controller and the application delegate, created and wired in the order
-// the application's start-up needs, and torn down controller first.
+// The application: the platform services, the batch runner, the main
+// window's layout, the controller and the application delegate, created and
+// wired in the order the application's start-up needs, and torn down
+// controller first.
 #pragma once
 
 #include <QLocale>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "app/app_delegate.h"
+#include "app/engine_batch_runner.h"
 #include "app/main_window_controller.h"
 #include "desktop/main_window_layout.h"
 #include "platform/qt/qt_busy_indicator.h"
@@ -17,6 +19,7 @@
 #include "platform/qt/qt_timers.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_workspace.h"
+#include "platform/local_files.h"
 #include "platform/syslog_log.h"
 
 namespace desktop {
@@ -36,7 +39,7 @@ class Shell {
 public:
     explicit Shell(const ShellOptions &options = {});
     // Destroys the controller before the window (its destructor stops a
-    // running batch and waits for the batch thread).
+    // running batch and waits for it).
     ~Shell();
 
     Shell(const Shell &) = delete;
@@ -47,6 +50,7 @@ public:
     void launch();
 
     app::MainWindowController &controller() { return *controller_; }
+    const app::BatchRunner &runner() const { return runner_; }
     MainWindowLayout &layout() { return *layout_; }
     app::AppDelegate &delegate() { return delegate_; }
     platform::qt::QtLocalization &strings() { return strings_; }
@@ -62,6 +66,9 @@ private:
     platform::qt::QtWorkspace workspace_;
     platform::qt::QtDrawerFactory drawers_;
     platform::qt::QtBusyIndicator busy_;
+    platform::LocalFiles files_;
+    // Outlives the controller, which waits for it when it goes.
+    app::EngineBatchRunner runner_;
     std::unique_ptr<MainWindowLayout> layout_;
     std::unique_ptr<app::MainWindowController> controller_;
     app::AppDelegate delegate_;

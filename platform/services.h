@@ -1,4 +1,5 @@
-// Application services: timers, localized strings, the system log, the browser.
+// Application services: timers, localized strings, the system log, the
+// browser, the busy indicator, file removal.
 #pragma once
 
 #include <functional>
@@ -63,6 +64,14 @@ public:
     virtual void runWhileBusy(const std::function<void()> &work) = 0;
 };
 
+class FileService {
+public:
+    virtual ~FileService() = default;
+    // Removes a file (a path, as the file system's bytes); false, with the
+    // reason in words in error, when it cannot (a missing file included).
+    virtual bool removeFile(const std::string &path, std::string &error) = 0;
+};
+
 // Everything the window logic reaches beyond its outlets.
 struct Services {
     Panels *panels = nullptr;
@@ -72,6 +81,7 @@ struct Services {
     Workspace *workspace = nullptr;
     DrawerFactory *drawers = nullptr;
     BusyIndicator *busy = nullptr;  // none: the work runs on the calling thread
+    FileService *files = nullptr;
 };
 
 }  // namespace platform

@@ -1,14 +1,12 @@
-// The convert command's refusals, and single ticks of the progress monitor
-// against context values set by the test (no batch thread runs here).
+// The convert command's refusals, the start of a batch, and single ticks of
+// the progress monitor against snapshots the test scripts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "app/format.h"
 #include "app/text_keys.h"
-#include "engine/engine.h"
-#include "tests/app/fakes.h"
+#include "tests/app/harness.h"
 #include "tests/app/media.h"
 #include "tests/support/media_fixtures.h"
 
@@ -19,12 +17,24 @@ using Paths = std::vector<std::string>;
 
 const media::Files &F() { return media::files(); }
 
-// No batch may have started: no timer, no thread, the list view still shown.
+// No batch may have started: no timer, nothing handed to the runner.
 void expectNoBatch(fakes::Window &w) {
     EXPECT_EQ(w.c().refreshTimer(), nullptr);
     EXPECT_TRUE(w.timers.created.empty());
-    EXPECT_FALSE(w.c().batchThreadRunning());
+    EXPECT_TRUE(w.runner.starts.empty());
     EXPECT_FALSE(w.log.contains("len:1"));
+}
+
+// count links to the shared WAV in folder, named 0.wav, 1.wav ...: a list
+// that long without as many media files.
+Paths links(const fs::path &folder, int count) {
+    Paths paths;
+    for (int i = 0; i < count; ++i) {
+        const fs::path link = folder / (std::to_string(i) + ".wav");
+        fs::create_symlink(F().wav, link);
+        paths.push_back(link.string());
+    }
+    return paths;
 }
 
 TEST(Convert, EmptyListDoesNothing) {
@@ -76,17 +86,11 @@ TEST(Convert, OutputFolderAlertNamesTheJobsWithoutOutputFile) {
         EXPECT_EQ(w.panels.alerts[0].informativeText, heading + "\ntone.flac\nmono48.wav");
     }
     {
+        fixtures::TempDir in;
         fakes::Window w;
-        w.dropArea.performDragOperation({});
-        joblist::JobList &jobs = app::MainWindowControllerTestPeer::jobs(w.c());
+        w.dropArea.performDragOperation(links(in.path(), 13));
         std::string expected = heading;
-        for (int i = 0; i < 13; ++i) {
-            joblist::Job job;
-            job.dictionary = joblist::makeJobDictionary("/in/" + std::to_string(i) + ".wav", 1000000);
-            job.node.inputFile = "/in/" + std::to_string(i) + ".wav";
-            if (i < 10) expected += "\n" + std::to_string(i) + ".wav";
-            jobs.append(std::move(job));
-        }
+        for (int i = 0; i < 10; ++i) expected += "\n" + std::to_string(i) + ".wav";
         w.localization.overrides["alert.more_files"] = "and %1 more";
         w.c().action_convert();
         ASSERT_EQ(w.alertCount("mlbcz"), 1u);
@@ -94,66 +98,128 @@ TEST(Convert, OutputFolderAlertNamesTheJobsWithoutOutputFile) {
     }
 }
 
+// A list as long as a batch holds starts; one more job and it is refused
+// as a whole.
 TEST(Convert, MoreJobsThanABatchHoldsAreRefused) {
+    fixtures::TempDir in, out;
     fakes::Window w;
-    w.dropArea.performDragOperation({});
-    AVConvert *ctx = w.c().initFfmpeg();
-    const int32_t countBefore = ctx->file_count.load();
-    joblist::JobList &jobs = app::MainWindowControllerTestPeer::jobs(w.c());
-    for (int i = 0; i <= MAX_BATCH_FILES; ++i) {
-        joblist::Job job;
-        job.node.inputFile = "/in/" + std::to_string(i) + ".wav";
-        job.node.outputFile = "/out/" + std::to_string(i) + ".mp3";
-        jobs.append(std::move(job));
-    }
-    ASSERT_EQ(jobs.count(), 10000u);
+    w.runner.maxEntries = 4;
+    w.dropArea.performDragOperation(links(in.path(), 5));
+    ASSERT_EQ(w.c().jobList().count(), 5u);
+    w.chooseFolder(out.path().string());
     w.c().action_convert();
     EXPECT_EQ(w.alertCount("too_many_files"), 1u);
     EXPECT_EQ(w.panels.alerts.size(), 1u);
     EXPECT_EQ(w.shownState(), &w.secondView);
-    EXPECT_EQ(w.c().jobList().count(), 10000u);
-    EXPECT_EQ(ctx->file_count.load(), countBefore);
+    EXPECT_EQ(w.c().jobList().count(), 5u);
     expectNoBatch(w);
+
+    w.table.userSelects(0);
+    w.c().action_delete_row();
+    w.c().action_convert();
+    EXPECT_EQ(w.panels.alerts.size(), 1u);
+    EXPECT_EQ(w.shownState(), &w.thirdView);
+    ASSERT_EQ(w.runner.starts.size(), 1u);
+    EXPECT_EQ(w.runner.starts[0].entries.size(), 4u);
+    EXPECT_EQ(w.runner.starts[0].entries.back().input, (in.path() / "4.wav").string());
 }
 
-// Ticks read by hand-set context values: three jobs, the second failing.
+// The start hands every job and the chosen quality to the runner, and shows
+// the progress view; a tick that finds the batch ended goes back to the start.
+TEST(Convert, StartHandsTheJobsToTheRunnerAndEntersTheProgressView) {
+    struct Case {
+        long slider2;  // -1: untouched
+        int32_t bitRate;
+    };
+    for (const Case &c : {Case{-1, 320000}, Case{50, 128000}}) {
+        SCOPED_TRACE(c.bitRate);
+        fixtures::TempDir out;
+        fakes::Window w;
+        if (c.slider2 >= 0) {
+            w.c().action_red_click();
+            w.slider2.value = c.slider2;
+            w.c().action_quality_slider(&w.slider2);
+        }
+        w.add({F().wav, F().video});  // the video opens the drawer
+        w.chooseFolder(out.path().string());
+        w.add({F().mono48});
+        w.c().action_convert();
+        ASSERT_EQ(w.alertCount("mlbcz"), 1u);
+        ASSERT_EQ(w.c().refreshTimer(), nullptr);
+        w.chooseFolder(out.path().string());
+        w.indicator.setHidden(true);
+        w.indicator.setDoubleValue(55);
+        const int waitsBefore = w.runner.waits;
+
+        w.c().action_convert();
+        EXPECT_GT(w.runner.waits, waitsBefore) << "an earlier batch is waited for";
+        ASSERT_EQ(w.runner.starts.size(), 1u);
+        const fakes::FakeBatchRunner::Start &start = w.runner.starts[0];
+        ASSERT_EQ(start.entries.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const joblist::NodeInfo &node = w.c().jobList().nodeArray()[i];
+            EXPECT_EQ(start.entries[i].input, node.inputFile);
+            EXPECT_EQ(start.entries[i].output, node.outputFile);
+            EXPECT_EQ(start.entries[i].output_stem, node.outputStem);
+        }
+        EXPECT_EQ((out / "clip.mp3").string(), start.entries[1].output);
+        EXPECT_EQ(start.settings.codec_id, 86017);
+        EXPECT_EQ(start.settings.bit_rate, c.bitRate);
+        EXPECT_EQ(start.settings.sample_rate, 44100);
+        EXPECT_EQ(start.settings.channels, 2);
+        EXPECT_EQ(start.settings.worker_count, 0);
+
+        EXPECT_EQ(w.shownState(), &w.thirdView);
+        EXPECT_EQ(w.window.frame(), platform::makeRect(100, 200, 480, 365));
+        EXPECT_EQ(w.thirdView.frame(), platform::makeRect(0, 0, 480, 345));
+        EXPECT_FALSE(w.drawers.last->isOpen());
+        EXPECT_FALSE(w.indicator.isHidden());
+        EXPECT_EQ(w.indicator.doubleValue(), 0);
+        ASSERT_NE(w.timers.latest(), nullptr);
+        EXPECT_EQ(w.timers.latest()->interval, 0.2);
+        EXPECT_EQ(w.c().refreshTimer(), w.timers.latest());
+        EXPECT_TRUE(w.log.contains("len:3"));
+        EXPECT_EQ(w.log.count("abitrate:" + std::to_string(c.bitRate) + " bps, ch:2, sample:44100 Hz"), 3u);
+
+        ASSERT_TRUE(w.timers.latest()->fire());
+        EXPECT_EQ(w.shownState(), &w.thirdView);
+        w.runner.finishAll();
+        ASSERT_TRUE(w.timers.latest()->fire());
+        EXPECT_EQ(w.shownState(), &w.firstView);
+        EXPECT_FALSE(w.timers.latest()->isValid());
+        EXPECT_TRUE(w.c().jobList().empty());
+    }
+}
+
+// Ticks that read snapshots set by the test: three jobs, the second failing.
 class Tick : public ::testing::Test {
 protected:
     void SetUp() override {
-        ctx = w.c().initFfmpeg();
-        // The monitor runs in the progress view.
-        w.dropArea.performDragOperation({});
-        app::MainWindowControllerTestPeer::enterThirdState(w.c());
-        names = {"one.WAV", "two.flac", "three"};
-        joblist::JobList &jobs = app::MainWindowControllerTestPeer::jobs(w.c());
-        for (const std::string &name : names) {
+        for (const auto &[name, target] : {std::pair{"one.WAV", F().wav}, {"two.flac", F().flac}, {"three", F().wav}}) {
             const fs::path source = dir / name;
-            std::ofstream(source) << "source";
+            fs::create_symlink(target, source);
             sources.push_back(source.string());
-            joblist::Job job;
-            job.node.inputFile = source.string();
-            job.node.outputFile = (dir / (name + ".mp3")).string();
-            jobs.append(std::move(job));
         }
-        ctx->file_count.store(3);
-        for (int i = 0; i < 3; ++i) ctx->file_status[i].store(FILE_STATUS_PENDING);
-        ctx->stop_requested.store(false);
+        w.add(sources);
+        w.chooseFolder(out.path().string());
+        w.c().action_convert();
+        ASSERT_EQ(w.runner.starts.size(), 1u);
+        w.files.present.insert(sources.begin(), sources.end());
     }
     void tick(int32_t index, int32_t percent) {
-        ctx->current_index.store(index);
-        ctx->progress_percent.store(percent);
+        w.runner.shot.currentIndex = index;
+        w.runner.shot.progressPercent = percent;
         w.c().refreshProgree();
     }
     std::vector<bool> present() const {
         std::vector<bool> exists;
-        for (const auto &source : sources) exists.push_back(fs::exists(source));
+        for (const auto &source : sources) exists.push_back(w.files.present.count(source) == 1);
         return exists;
     }
 
-    fixtures::TempDir dir;
+    fixtures::TempDir dir, out;
     fakes::Window w;
-    AVConvert *ctx = nullptr;
-    Paths names, sources;
+    Paths sources;
 };
 
 TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
@@ -176,7 +242,7 @@ TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(testing::Message() << "index " << step.index << " percent " << step.percent);
-        if (step.doneOrFailed >= 0) ctx->file_status[step.doneOrFailed].store(step.status);
+        if (step.doneOrFailed >= 0) w.runner.setEntry(static_cast<std::size_t>(step.doneOrFailed), step.status);
         tick(step.index, step.percent);
         EXPECT_EQ(w.labelCurName.stringValue(), step.name);
         EXPECT_EQ(w.labelMethod.stringValue(), step.method);
@@ -188,7 +254,7 @@ TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
     EXPECT_EQ(w.c().jobList().count(), 3u);
 
     // The end: the last source goes at the latest with the tick that ends the batch.
-    ctx->file_status[2].store(FILE_STATUS_DONE);
+    w.runner.setEntry(2, FILE_STATUS_DONE);
     tick(3, 100);
     EXPECT_EQ(present(), (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(w.c().jobList().empty());
@@ -228,17 +294,18 @@ TEST(FillPlaceholder, NumberedOnesInAnyOrder) {
 }
 
 TEST_F(Tick, NothingIsRemovedWithoutTheFlag) {
-    for (int i = 0; i < 3; ++i) ctx->file_status[i].store(FILE_STATUS_DONE);
+    for (std::size_t i = 0; i < 3; ++i) w.runner.setEntry(i, FILE_STATUS_DONE);
     tick(2, 50);
     tick(3, 100);
     EXPECT_EQ(present(), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(w.log.countPrefix("Delete file:"), 0u);
+    EXPECT_TRUE(w.files.removed.empty());
 }
 
 TEST_F(Tick, ASourceAlreadyGoneOnlyLogsTheError) {
     w.c().setNeedTrash(1);
-    for (int i = 0; i < 3; ++i) ctx->file_status[i].store(FILE_STATUS_DONE);
-    fs::remove(sources[1]);
+    for (std::size_t i = 0; i < 3; ++i) w.runner.setEntry(i, FILE_STATUS_DONE);
+    w.files.present.erase(sources[1]);
     tick(3, 100);
     EXPECT_EQ(present(), (std::vector<bool>{false, false, false}));
     EXPECT_EQ(w.log.countPrefix("Delete file:"), 3u);
@@ -247,12 +314,11 @@ TEST_F(Tick, ASourceAlreadyGoneOnlyLogsTheError) {
 }
 
 TEST_F(Tick, AStopRequestEndsTheBatch) {
-    ctx->stop_requested.store(true);
+    w.runner.shot.stopRequested = true;
     tick(1, 30);
     EXPECT_EQ(w.labelCurName.stringValue(), "File: two.flac");
     EXPECT_EQ(w.shownState(), &w.firstView);
     EXPECT_TRUE(w.c().jobList().empty());
-    ctx->stop_requested.store(false);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "joblist/path_text.h"
-#include "tests/app/fakes.h"
+#include "tests/app/harness.h"
 #include "tests/app/media.h"
 #include "tests/support/media_fixtures.h"
 

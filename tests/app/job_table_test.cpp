@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "tests/app/fakes.h"
+#include "tests/app/harness.h"
 #include "tests/app/media.h"
 #include "tests/support/media_fixtures.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/format.h"
-#include "tests/app/fakes.h"
+#include "tests/app/harness.h"
 
 namespace {
 

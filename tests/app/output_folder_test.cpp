@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "app/text_keys.h"
-#include "tests/app/fakes.h"
+#include "tests/app/harness.h"
 #include "tests/app/media.h"
 #include "tests/support/media_fixtures.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "app/app_delegate.h"
-#include "tests/app/fakes.h"
+#include "tests/app/harness.h"
 #include "tests/app/media.h"
 
 namespace {

@@ -83,7 +83,7 @@ TEST_F(WindowConversion, ClosingTheWindowDuringABatchEndsCleanly) {
         w.folderButton->click();
         ASSERT_TRUE(guitest::waitFor([&] { return !shell->controller().jobList().nodeArray()[0].outputFile.empty(); }));
         w.convertButton->click();
-        ASSERT_TRUE(shell->controller().batchThreadRunning());
+        ASSERT_TRUE(shell->runner().running());
         // Once the engine is under way (the bar has moved), quit.
         ASSERT_TRUE(guitest::waitFor([&] { return w.indicator->value() > 0; }, 60000));
         ASSERT_EQ(guitest::shownState(shell->layout()), 3);

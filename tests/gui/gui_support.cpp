@@ -12,28 +12,10 @@
 
 namespace guitest {
 
-void FakePanels::beginOpenPanelSheet(platform::Window *, const platform::OpenPanelOptions &options,
-                                     std::function<void(int, std::vector<std::string>)> completion) {
-    requests.push_back(Request{options});
-    Answer answer{platform::ModalResponseCancel, {}};
-    if (!answers.empty()) {
-        answer = answers.front();
-        answers.pop_front();
-    }
-    QTimer::singleShot(0, [answer, completion = std::move(completion)] { completion(answer.result, answer.paths); });
-}
-
-int FakePanels::runAlertPanel(const std::string &title, const std::string &message, const std::string &defaultButton,
-                              const std::string &alternateButton) {
-    return runInformativeAlertPanel(title, message, "", defaultButton, alternateButton);
-}
-
-int FakePanels::runInformativeAlertPanel(const std::string &, const std::string &message,
-                                         const std::string &informativeText, const std::string &,
-                                         const std::string &) {
-    alerts.push_back(message);
-    informativeTexts.push_back(informativeText);
-    return 1;
+fakes::FakePanels answeredOnTheEventLoop() {
+    fakes::FakePanels panels;
+    panels.deliverLater = [](std::function<void()> answer) { QTimer::singleShot(0, std::move(answer)); };
+    return panels;
 }
 
 int shownState(const desktop::MainWindowLayout &layout) {

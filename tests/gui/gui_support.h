@@ -1,71 +1,29 @@
-// Stand-ins for the services a window test steers (panels, browser, log),
-// and helpers that act on the real window as a user would.
+// The real window with the services a window test steers (panels, browser,
+// log) stood in for by the shared fakes, and helpers that act on it as a
+// user would.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 #include <QPoint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/panels.h"
 #include "desktop/main_window_layout.h"
 #include "desktop/shell.h"
 #include "platform/services.h"
+#include "tests/fakes/platform_fakes.h"
 
 class QWidget;
 
 namespace guitest {
 
-// Open panels answered from a queue (later, on the event loop, like a
-// sheet); alerts recorded and dismissed at once.
-class FakePanels : public platform::Panels {
-public:
-    struct Answer {
-        int result = platform::ModalResponseOK;
-        std::vector<std::string> paths;
-    };
-    struct Request {
-        platform::OpenPanelOptions options;
-    };
-
-    std::deque<Answer> answers;
-    std::vector<Request> requests;
-    std::vector<std::string> alerts;  // the messages, in order
-    std::vector<std::string> informativeTexts;  // beside each message; "" for none
-
-    void beginOpenPanelSheet(platform::Window *window, const platform::OpenPanelOptions &options,
-                             std::function<void(int, std::vector<std::string>)> completion) override;
-    int runAlertPanel(const std::string &title, const std::string &message, const std::string &defaultButton,
-                      const std::string &alternateButton) override;
-    int runInformativeAlertPanel(const std::string &title, const std::string &message,
-                                 const std::string &informativeText, const std::string &defaultButton,
-                                 const std::string &alternateButton) override;
-};
-
-class RecordingWorkspace : public platform::Workspace {
-public:
-    std::vector<std::string> urls, folders;
-    bool openURL(const std::string &url) override {
-        urls.push_back(url);
-        return true;
-    }
-    bool openFolder(const std::string &path) override {
-        folders.push_back(path);
-        return true;
-    }
-};
-
-class RecordingLog : public platform::SystemLog {
-public:
-    std::vector<std::string> lines;
-    void log(const std::string &line) override { lines.push_back(line); }
-};
+// Panels whose sheets are answered from their queue on the event loop.
+fakes::FakePanels answeredOnTheEventLoop();
 
 // A test of the real window, with the panels, the browser and the log
 // stood in for. start() opens the window and waits until it is shown.
@@ -77,9 +35,11 @@ protected:
 
     // The window's language; English unless a test chooses another before start().
     QLocale locale{QLocale::English, QLocale::UnitedStates};
-    FakePanels panels;
-    RecordingWorkspace workspace;
-    RecordingLog log;
+    // Open panels answered from their queue on the event loop, like a sheet;
+    // alerts recorded and dismissed at once.
+    fakes::FakePanels panels = answeredOnTheEventLoop();
+    fakes::FakeWorkspace workspace;
+    fakes::FakeLog log;
     std::unique_ptr<desktop::Shell> shell;
 };
 

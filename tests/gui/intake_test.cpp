@@ -103,7 +103,7 @@ TEST_F(IntakeTest, AFileThatIsNotMediaIsRefusedWithOneAlert) {
     fixtures::writeRandomBytes(junk, 4096);
     dropOnDropArea({junk, b});
     EXPECT_EQ(panels.alerts.size(), 1u);
-    EXPECT_EQ(panels.informativeTexts, std::vector<std::string>{junk.string()}) << "the alert names the file";
+    EXPECT_EQ(panels.alerts[0].informativeText, junk.string()) << "the alert names the file";
     EXPECT_EQ(inputs(), std::vector<std::string>{b.string()});
 }
 
@@ -217,7 +217,7 @@ TEST_F(IntakeTest, KeysPressTheShownStatesButtons) {
     // Return converts: refused until there is an output folder, naming the jobs.
     QTest::keyClick(w().table, Qt::Key_Return);
     ASSERT_EQ(panels.alerts.size(), 1u);
-    EXPECT_NE(panels.informativeTexts[0].find("a.wav\nb.wav"), std::string::npos) << panels.informativeTexts[0];
+    EXPECT_NE(panels.alerts[0].informativeText.find("a.wav\nb.wav"), std::string::npos) << panels.alerts[0].informativeText;
     QTest::keyClick(w().window, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(panels.alerts.size(), 2u);
     QTest::keyClick(w().window, Qt::Key_F1);

@@ -71,10 +71,10 @@ int main(int argc, char **argv) {
         paths.push_back(file.string());
     }
 
-    guitest::FakePanels panels;
+    fakes::FakePanels panels = guitest::answeredOnTheEventLoop();
     panels.answers.push_back({platform::ModalResponseOK, paths});
     panels.answers.push_back({platform::ModalResponseOK, {out.string()}});
-    guitest::RecordingLog log;
+    fakes::FakeLog log;
     desktop::ShellOptions options;
     options.panels = &panels;
     options.log = &log;

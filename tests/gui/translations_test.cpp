@@ -107,7 +107,7 @@ TEST_F(GermanWindowTest, TheWindowAndItsAlertsSpeakGerman) {
     fixtures::writeRandomBytes(junk, 4096);
     guitest::dropFiles(w().dropArea, {junk});
     ASSERT_TRUE(guitest::waitFor([&] { return !panels.alerts.empty(); }));
-    EXPECT_EQ(panels.alerts[0].rfind("Diese Datei kann nicht umgewandelt werden", 0), 0u) << panels.alerts[0];
+    EXPECT_EQ(panels.alerts[0].message.rfind("Diese Datei kann nicht umgewandelt werden", 0), 0u) << panels.alerts[0].message;
 }
 
 }  // namespace

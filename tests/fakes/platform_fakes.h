@@ -1,20 +1,20 @@
-// Recording fakes of the platform layer, and a harness that builds the main
-// window's outlets from them around a MainWindowController.
+// Recording fakes of the platform interfaces (platform/), shared by the
+// window logic's tests and the real window's tests.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
+#include <deque>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/cu_image_view.h"
-#include "app/main_window_controller.h"
 #include "platform/drawer.h"
 #include "platform/panels.h"
 #include "platform/services.h"
@@ -171,15 +171,22 @@ public:
         std::string informativeText;
     };
 
+    struct Answer {
+        int result = platform::ModalResponseOK;
+        std::vector<std::string> paths;
+    };
+    struct Request {
+        platform::OpenPanelOptions options;
+    };
+
+    // Without deliverLater, a sheet stays open until the test completes it.
+    // With it, every sheet is answered from answers (Cancel once they run
+    // out) through deliverLater, e.g. on the event loop.
     void beginOpenPanelSheet(platform::Window *window, const platform::OpenPanelOptions &options,
-                             std::function<void(int, std::vector<std::string>)> completion) override {
-        sheets.push_back({window, options, std::move(completion)});
-        ++sheetsBegun;
-    }
+                             std::function<void(int, std::vector<std::string>)> completion) override;
     int runAlertPanel(const std::string &title, const std::string &message, const std::string &defaultButton,
                       const std::string &alternateButton) override {
-        alerts.push_back({title, message, defaultButton, alternateButton, ""});
-        return platform::ModalResponseOK;
+        return runInformativeAlertPanel(title, message, "", defaultButton, alternateButton);
     }
     int runInformativeAlertPanel(const std::string &title, const std::string &message,
                                  const std::string &informativeText, const std::string &defaultButton,
@@ -194,9 +201,12 @@ public:
     void ok(std::vector<std::string> paths) { completeSheet(platform::ModalResponseOK, std::move(paths)); }
     void cancel() { completeSheet(platform::ModalResponseCancel); }
 
-    std::vector<Sheet> sheets;  // open sheets, oldest first
+    std::vector<Sheet> sheets;      // open sheets, oldest first
+    std::vector<Request> requests;  // every sheet begun, oldest first
     int sheetsBegun = 0;
     std::vector<Alert> alerts;
+    std::deque<Answer> answers;
+    std::function<void(std::function<void()>)> deliverLater;
 };
 
 class FakeTimer : public platform::Timer {
@@ -333,55 +343,13 @@ public:
     int runs = 0;
 };
 
-// The main window's layout made of fakes, with the controller awake in its
-// first state. Views start with the layout's sizes; the window at (100, 200).
-struct Window {
-    explicit Window(std::string helpBase = "file:///usr/share/mp3mill/help/");
-
-    FakeWindow window;
-    FakeView mainView, firstView, secondView, thirdView;
-    FakeView imageView;
-    FakeTableView table;
-    FakeView curQualityView, firstQualityView, secondQualityView;
-    FakeCheckBox trash;
-    FakeProgressIndicator indicator;
-    FakeTextField labelCurName, labelMethod, labelRemaining, displayProgress, labelOverall, labelSummary;
-    FakeView openFolderButton;
-    FakeSlider slider1, slider2;
-
-    FakePanels panels;
-    FakeTimers timers;
-    FakeLocalization localization;
-    FakeLog log;
-    FakeWorkspace workspace;
-    FakeDrawerFactory drawers;
-    FakeBusyIndicator busy;
-
-    app::cuImageView dropArea;
-    // Declared last: destroyed first, while the fakes it points at still live.
-    std::unique_ptr<app::MainWindowController> controller;
-
-    app::MainWindowController &c() { return *controller; }
-    // The one state view that the container holds.
-    platform::View *shownState() const;
-    std::size_t alertCount(const std::string &key) const;
-    // Inputs of the job list, in order; and the same from the dictionaries'
-    // Path and File, to check that both arrays are still in step.
-    std::vector<std::string> inputs() const;
-    std::vector<std::string> dictionaryInputs() const;
-    bool listInStep() const { return inputs() == dictionaryInputs(); }
-    // Adds the files through the open panel (mode 2, OK).
-    void add(const std::vector<std::string> &paths);
-    // Chooses the output folder through the folder panel (OK).
-    void chooseFolder(const std::string &folder);
+// A file system of names: present ones are removed, the others give the
+// system's reason for a missing file.
+class FakeFiles : public platform::FileService {
+public:
+    bool removeFile(const std::string &path, std::string &error) override;
+    std::set<std::string> present;
+    std::vector<std::string> removed;  // every removal asked for, in order
 };
 
 }  // namespace fakes
-
-namespace app {
-// Direct access to the job list, for lists too long to probe file by file.
-struct MainWindowControllerTestPeer {
-    static joblist::JobList &jobs(MainWindowController &c) { return c.jobs_; }
-    static void enterThirdState(MainWindowController &c) { c.enterThirdState(); }
-};
-}  // namespace app

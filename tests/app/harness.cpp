@@ -1,59 +1,36 @@
-#include "tests/app/fakes.h"
+#include "tests/app/harness.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
-#include "app/text_keys.h"
 #include "joblist/path_text.h"
 
 namespace fakes {
 
-std::vector<std::string> FakeTableView::column(const std::string &identifier) {
-    std::vector<std::string> texts;
-    if (dataSource == nullptr) return texts;
-    const long rows = dataSource->numberOfRowsInTableView(this);
-    for (long row = 0; row < rows; ++row) {
-        const platform::CellValue cell = dataSource->objectValueForTableColumn(this, identifier, row);
-        texts.push_back(cell.imageName.empty() ? cell.text : "image:" + cell.imageName);
+void FakeBatchRunner::start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
+    starts.push_back({entries, settings});
+    shot = {};
+    shot.fileCount = static_cast<int32_t>(entries.size());
+    shot.entries.resize(entries.size());
+    isRunning = true;
+}
+
+void FakeBatchRunner::setEntry(std::size_t i, uint8_t status, uint8_t reason, int64_t writtenMs) {
+    shot.entries.at(i).status = status;
+    shot.entries[i].failureReason = reason;
+    shot.entries[i].writtenMs = writtenMs;
+}
+
+void FakeBatchRunner::finishAll() {
+    for (std::size_t i = 0; i < shot.entries.size(); ++i) {
+        shot.entries[i].status = FILE_STATUS_DONE;
+        shot.entries[i].outputPath = starts.back().entries[i].output;
     }
-    return texts;
-}
-
-void FakePanels::completeSheet(int result, std::vector<std::string> paths) {
-    if (sheets.empty()) throw std::logic_error("no open sheet to complete");
-    Sheet sheet = std::move(sheets.front());
-    sheets.erase(sheets.begin());
-    sheet.completion(result, std::move(paths));
-}
-
-std::string FakeLocalization::textFor(const std::string &key) {
-    if (key == app::text::kProgressFile) return "File: %@";
-    if (key == app::text::kProgressMethod) return "Method: %@ - mp3";
-    return "text of " + key;
-}
-
-std::string FakeLocalization::localizedString(const std::string &key) {
-    const auto found = overrides.find(key);
-    return found != overrides.end() ? found->second : textFor(key);
-}
-
-std::string FakeLocalization::uppercaseWithCurrentLocale(const std::string &text) {
-    std::string upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-    return upper;
-}
-
-std::size_t FakeLog::count(const std::string &line) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line));
-}
-
-std::size_t FakeLog::countPrefix(const std::string &prefix) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(
-        lines_.begin(), lines_.end(), [&](const std::string &line) { return line.rfind(prefix, 0) == 0; }));
+    shot.currentIndex = shot.fileCount;
+    shot.filesFinished = shot.fileCount;
+    shot.progressPercent = 100;
+    shot.overallPercent = 100;
+    isRunning = false;
 }
 
 Window::Window(std::string helpBase) : dropArea(&imageView, log) {
@@ -74,7 +51,8 @@ Window::Window(std::string helpBase) : dropArea(&imageView, log) {
     services.workspace = &workspace;
     services.drawers = &drawers;
     services.busy = &busy;
-    controller = std::make_unique<app::MainWindowController>(services, std::move(helpBase));
+    services.files = &files;
+    controller = std::make_unique<app::MainWindowController>(services, std::move(helpBase), runner);
 
     app::Outlets &o = controller->outlets;
     o.mMainWindow = &window;

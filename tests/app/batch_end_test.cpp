@@ -1,0 +1,258 @@
+// How a batch ends in the window, against scripted runner snapshots: the
+// progress lines on the way, the end-of-batch report, the cancel, the next
+// batch right after, and quitting during a batch.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/app/harness.h"
+#include "tests/app/media.h"
+#include "tests/support/media_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Paths = std::vector<std::string>;
+
+const media::Files &F() { return media::files(); }
+
+std::string text(const std::string &key) { return fakes::FakeLocalization::textFor(key); }
+
+// first.wav, second.wav and third.flac listed with an output folder.
+class ThreeJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto &[name, target] : {std::pair{"first.wav", F().wav}, {"second.wav", F().wav},
+                                           {"third.flac", F().flac}}) {
+            sources.push_back((in / name).string());
+            fs::create_symlink(target, sources.back());
+        }
+        w.add(sources);
+        w.chooseFolder(out.path().string());
+        w.files.present.insert(sources.begin(), sources.end());
+        w.localization.overrides["progress.overall"] = "%1 of %2 files, %3 %";
+    }
+    // One tick of the timer on the snapshot as the step leaves it.
+    void tick(int32_t index, int32_t percent, int32_t finished, int32_t overall) {
+        app::BatchSnapshot &shot = w.runner.shot;
+        shot.currentIndex = index;
+        shot.progressPercent = percent;
+        shot.filesFinished = finished;
+        shot.overallPercent = overall;
+        ASSERT_TRUE(w.timers.latest()->fire());
+    }
+
+    fixtures::TempDir in, out;
+    fakes::Window w;
+    Paths sources;
+};
+
+// The entries convert side by side: the third ends before the first, the
+// second fails. A source goes only once the index has passed its job.
+TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheReportNamesIt) {
+    w.trash.value = platform::CheckStateOn;
+    w.c().action_trash_files(&w.trash);
+    w.c().action_convert();
+    EXPECT_EQ(w.labelOverall.stringValue(), "0 of 3 files, 0 %");
+    fakes::FakeBatchRunner &runner = w.runner;
+
+    tick(0, 40, 0, 10);
+    EXPECT_EQ(w.labelCurName.stringValue(), "File: first.wav");
+    EXPECT_EQ(w.labelRemaining.stringValue(), "2");
+    runner.setEntry(2, FILE_STATUS_DONE, FAILURE_NONE, 1000);
+    tick(0, 80, 1, 60);
+    EXPECT_EQ(w.labelOverall.stringValue(), "1 of 3 files, 60 %");
+    EXPECT_TRUE(w.files.removed.empty()) << "the third is done, but the index has not passed it";
+    runner.setEntry(0, FILE_STATUS_DONE, FAILURE_NONE, 1000);
+    runner.setEntry(1, FILE_STATUS_FAILED, FAILURE_OPEN_INPUT);
+    runner.shot.entries[0].outputPath = (out / "first.mp3").string();
+    runner.shot.entries[2].outputPath = (out / "third.mp3").string();
+    runner.isRunning = false;
+    tick(3, 100, 3, 100);
+
+    EXPECT_EQ(w.files.removed, (Paths{sources[0], sources[2]}));
+    EXPECT_EQ(w.log.countPrefix("Delete file:"), 2u);
+    EXPECT_EQ(w.shownState(), &w.firstView);
+    EXPECT_EQ(w.window.frame(), platform::makeRect(100, 200, 480, 365));
+    EXPECT_TRUE(w.c().jobList().empty());
+    EXPECT_TRUE(w.listInStep());
+    EXPECT_FALSE(w.c().refreshTimer()->isValid());
+    // One alert names the failed file with its reason, and only it; not
+    // every file converted, so the start view shows no summary.
+    ASSERT_EQ(w.alertCount("report.heading"), 1u);
+    EXPECT_EQ(w.panels.alerts.back().informativeText, "second.wav: " + text("failure.open_input"));
+    EXPECT_TRUE(w.labelSummary.isHidden());
+}
+
+// Each outcome's line in the report, from the snapshot at the end.
+TEST_F(ThreeJobs, TheReportHasALineForEachFileThatDidNotConvertWhole) {
+    w.localization.overrides["report.stopped"] = "%1 stopped at %2";
+    w.localization.overrides["report.stopped_empty"] = "%1 stopped";
+    w.localization.overrides["report.not_started"] = "%1 not started";
+    struct Entry {
+        uint8_t status, reason;
+        int64_t writtenMs;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Entry> entries;
+        int32_t endIndex;
+        std::string report;  // "": no alert
+    };
+    const Entry done{FILE_STATUS_DONE, FAILURE_NONE, 1000};
+    const Entry pending{FILE_STATUS_PENDING, FAILURE_NONE, 0};
+    const std::vector<Case> cases = {
+        {"all converted", {done, done, done}, 3, ""},
+        {"failed", {done, done, {FILE_STATUS_FAILED, FAILURE_WRITE, 0}}, 3,
+         "third.flac: " + text("failure.write")},
+        {"stopped mid-file, nothing started after", {done, {FILE_STATUS_PENDING, FAILURE_NONE, 500}, pending}, 2,
+         "second.wav stopped at 0:00\n1 not started"},
+        {"stopped before writing", {{FILE_STATUS_PENDING, FAILURE_NONE, 0}, pending, pending}, 1,
+         "first.wav stopped\n2 not started"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t alertsBefore = w.panels.alerts.size();
+        if (w.c().jobList().empty()) w.add(sources);
+        w.chooseFolder(out.path().string());
+        w.c().action_convert();
+        for (std::size_t i = 0; i < c.entries.size(); ++i)
+            w.runner.setEntry(i, c.entries[i].status, c.entries[i].reason, c.entries[i].writtenMs);
+        w.runner.shot.currentIndex = c.endIndex;
+        w.runner.isRunning = false;
+        if (c.endIndex == 3)
+            ASSERT_TRUE(w.timers.latest()->fire());
+        else
+            w.c().action_cancel_processing();
+        if (c.report.empty()) {
+            EXPECT_EQ(w.panels.alerts.size(), alertsBefore);
+            EXPECT_FALSE(w.labelSummary.isHidden());
+            EXPECT_EQ(w.labelSummary.stringValue(), text("report.converted_many"));
+        } else {
+            ASSERT_EQ(w.panels.alerts.size(), alertsBefore + 1);
+            EXPECT_EQ(w.panels.alerts.back().message, text("report.heading"));
+            EXPECT_EQ(w.panels.alerts.back().informativeText, c.report);
+            EXPECT_TRUE(w.labelSummary.isHidden());
+        }
+    }
+}
+
+class Cancel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w.add({F().video, F().wav});
+        w.chooseFolder(out.path().string());
+        ASSERT_NE(w.drawers.last, nullptr);
+        w.c().action_convert();
+        w.runner.shot.currentIndex = 0;
+        w.runner.shot.progressPercent = 30;
+        w.runner.setEntry(0, FILE_STATUS_PENDING, FAILURE_NONE, 300);
+        ASSERT_TRUE(w.timers.latest()->fire());
+    }
+    fixtures::TempDir out;
+    fakes::Window w;
+};
+
+TEST_F(Cancel, ReturnsAtOnceAndTheReportWaitsForTheFilesInFlight) {
+    w.c().action_cancel_processing();
+    EXPECT_EQ(w.runner.stopRequests, 1);
+    EXPECT_EQ(w.shownState(), &w.firstView);
+    EXPECT_EQ(w.window.frame(), platform::makeRect(100, 200, 480, 365));
+    EXPECT_TRUE(w.indicator.isHidden());
+    EXPECT_FALSE(w.drawers.last->isOpen());
+    EXPECT_TRUE(w.c().jobList().empty());
+    EXPECT_FALSE(w.c().refreshTimer()->isValid());
+    ASSERT_NE(w.timers.latest(), w.c().refreshTimer());
+    EXPECT_TRUE(w.timers.latest()->fire());
+    EXPECT_TRUE(w.panels.alerts.empty()) << "the report waits for the files in flight";
+
+    // Once they have ended, the report names the stopped file.
+    w.runner.shot.currentIndex = 1;
+    w.runner.isRunning = false;
+    EXPECT_TRUE(w.timers.latest()->fire());
+    EXPECT_FALSE(w.timers.latest()->isValid());
+    ASSERT_EQ(w.alertCount("report.heading"), 1u);
+    EXPECT_NE(w.panels.alerts.back().informativeText.find(text("report.stopped")), std::string::npos);
+}
+
+TEST_F(Cancel, AProbeRightAfterwardsWaitsForTheBatch) {
+    w.c().action_cancel_processing();
+    const int waitsBefore = w.runner.waits;
+    w.dropArea.performDragOperation({F().mono48});
+    EXPECT_GT(w.runner.waits, waitsBefore);
+    EXPECT_FALSE(w.runner.running());
+    ASSERT_EQ(w.c().jobList().count(), 1u);
+    EXPECT_EQ(w.c().jobList().nodeArray()[0].aSamplerate, 48000u);
+}
+
+// A new batch right after the previous one starts from a clean progress
+// view; a cancelled batch has had its report by then.
+void expectNewBatchRuns(fakes::Window &w, const fs::path &out) {
+    w.dropArea.performDragOperation({F().mono48});
+    w.chooseFolder(out.string());
+    const std::size_t startsBefore = w.runner.starts.size();
+    w.c().action_convert();
+    ASSERT_EQ(w.runner.starts.size(), startsBefore + 1);
+    const std::size_t reportsBefore = w.alertCount("report.heading");
+    EXPECT_EQ(w.labelCurName.stringValue(), "");
+    EXPECT_EQ(w.labelMethod.stringValue(), "");
+    EXPECT_EQ(w.labelRemaining.stringValue(), "1");
+    EXPECT_EQ(w.displayProgress.stringValue(), "0");
+    EXPECT_EQ(w.indicator.doubleValue(), 0);
+    ASSERT_TRUE(w.timers.latest()->fire());
+    EXPECT_EQ(w.shownState(), &w.thirdView);
+    EXPECT_EQ(w.c().jobList().count(), 1u);
+    EXPECT_FALSE(w.indicator.isHidden());
+    w.runner.finishAll();
+    ASSERT_TRUE(w.timers.latest()->fire());
+    EXPECT_EQ(w.shownState(), &w.firstView);
+    // Everything converted: no alert, a line in the start view, and its
+    // button opens the output folder.
+    EXPECT_EQ(w.alertCount("report.heading"), reportsBefore);
+    EXPECT_FALSE(w.labelSummary.isHidden());
+    EXPECT_EQ(w.labelSummary.stringValue(), text("report.converted_one"));
+    EXPECT_FALSE(w.openFolderButton.isHidden());
+    w.workspace.folders.clear();
+    w.c().action_open_output_folder();
+    EXPECT_EQ(w.workspace.folders, std::vector<std::string>{out.string()});
+    // The next intake leaves the start view, and the line goes with it.
+    w.dropArea.performDragOperation({F().wav});
+    EXPECT_TRUE(w.labelSummary.isHidden());
+}
+
+TEST_F(Cancel, ANewBatchRightAfterACancelRuns) {
+    ASSERT_EQ(w.labelCurName.stringValue(), "File: " + fs::path(F().video).filename().string());
+    w.c().action_cancel_processing();
+    fixtures::TempDir next;
+    expectNewBatchRuns(w, next.path());
+    EXPECT_EQ(w.alertCount("report.heading"), 1u) << "the cancelled batch's report came before the new one";
+}
+
+TEST(Batch, ANewBatchRightAfterAFinishedOneRuns) {
+    fixtures::TempDir out, next;
+    fakes::Window w;
+    w.add({F().wav});
+    w.chooseFolder(out.path().string());
+    w.c().action_convert();
+    w.runner.finishAll();
+    ASSERT_TRUE(w.timers.latest()->fire());
+    expectNewBatchRuns(w, next.path());
+}
+
+TEST(Batch, QuittingDuringABatchStopsItAndWaits) {
+    fixtures::TempDir out;
+    {
+        fakes::Window w;
+        w.add({F().wav});
+        w.chooseFolder(out.path().string());
+        w.c().action_convert();
+        ASSERT_TRUE(w.runner.running());
+        const int waitsBefore = w.runner.waits;
+        w.controller.reset();
+        EXPECT_EQ(w.runner.stopRequests, 1);
+        EXPECT_GT(w.runner.waits, waitsBefore);
+    }
+}
+
+}  // namespace
