@@ -12,6 +12,9 @@ namespace app::text {
 inline constexpr const char kNotMedia[] = "wx";
 inline constexpr const char kNoOutputFolder[] = "mlbcz";
 inline constexpr const char kTooManyFiles[] = "too_many_files";
+// One alert for the refused files of an intake: %1 their number, %2 the
+// first of their names, each on a line of its own.
+inline constexpr const char kRefusedFiles[] = "refused_files";
 // The red line in the video-quality warning drawer.
 inline constexpr const char kVideoWarning[] = "drawer.video_warning";
 // Format strings of the progress view; "%@" stands for the file name or its
@@ -23,7 +26,8 @@ inline constexpr const char kProgressMethod[] = "progress.method";
 inline constexpr const char kProgressOverall[] = "progress.overall";
 inline constexpr const char kProgressTimeLeft[] = "progress.time_left";
 
-inline constexpr std::array kAll = {kNotMedia,     kNoOutputFolder, kTooManyFiles,     kVideoWarning,
-                                    kProgressFile, kProgressMethod, kProgressOverall, kProgressTimeLeft};
+inline constexpr std::array kAll = {kNotMedia,       kNoOutputFolder,  kTooManyFiles,    kRefusedFiles,
+                                    kVideoWarning,   kProgressFile,    kProgressMethod,  kProgressOverall,
+                                    kProgressTimeLeft};
 
 }  // namespace app::text

@@ -16,6 +16,9 @@ struct NodeInfo {
     std::string inputFile;     // full path of the source
     std::string outputFile;    // full path of the MP3 to write; "" until named
     uint64_t aDuration = 0;    // milliseconds
+    // The folder the file was found in relative to the parent of a folder
+    // the user added ("D/sub"); "" for a file added by itself.
+    std::string relativeFolder;
 };
 
 // The table's row: text keys "File", "Path", "Duration" and "OutputPath".

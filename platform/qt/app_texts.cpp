@@ -16,6 +16,10 @@ namespace {
     //: Alert: the list is longer than one batch can hold.
     //% "A batch can hold at most 9999 files. Please convert the list in smaller parts."
     QT_TRID_NOOP("too_many_files"),
+    //: Alert after adding files or folders, when more than three files were refused. %1 is their number,
+    //: %2 the first names, each on a line of its own.
+    //% "%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2"
+    QT_TRID_NOOP("refused_files"),
     //: Red line in the panel under the window, shown for video files.
     //% "The quality of an exported MP3 from a Video file, may be not the same as the one selected"
     QT_TRID_NOOP("drawer.video_warning"),

@@ -37,9 +37,12 @@ public:
         // first state
         DropAreaWidget *dropArea = nullptr;
         QPushButton *addFilesButton = nullptr;
+        QPushButton *addFolderButton = nullptr;  // a folder's media files, a new list
         // second state
         JobTableWidget *table = nullptr;
         QPushButton *addMoreButton = nullptr;
+        QPushButton *addMoreFolderButton = nullptr;  // a folder's media files, added
+        QPushButton *preferencesButton = nullptr;
         QPushButton *deleteButton = nullptr;
         QPushButton *folderButton = nullptr;
         QPushButton *convertButton = nullptr;
