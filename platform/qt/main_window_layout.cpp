@@ -142,7 +142,8 @@ QWidget *MainWindowLayout::buildFirstView() {
     return view;
 }
 
-QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel *&rate, QPushButton *&switchButton,
+QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel *&title, QLabel *&rate,
+                                            QPushButton *&switchButton,
                                             const QString &lowText, const QString &switchText) {
     auto *view = new QWidget(w_.curQualityView);
     auto *row = new QHBoxLayout(view);
@@ -154,7 +155,7 @@ QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(2);
     //% "MP3 quality"
-    auto *title = new QLabel(qtTrId("quality.title"), view);
+    title = new QLabel(qtTrId("quality.title"), view);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -220,12 +221,12 @@ QWidget *MainWindowLayout::buildSecondView() {
     w_.curQualityView = new QWidget(view);
     w_.curQualityView->setObjectName(QStringLiteral("curQualityView"));
     w_.curQualityView->setFixedSize(kQualityWidth, kQualityHeight);
-    w_.firstQualityView = buildQualityView(4, w_.slider1, w_.rate1, w_.moreQualityButton,
+    w_.firstQualityView = buildQualityView(4, w_.slider1, w_.qualityTitle1, w_.rate1, w_.moreQualityButton,
                                            //% "160 kbit/s"
                                            qtTrId("quality.low1"),
                                            //% "More Choices"
                                            qtTrId("quality.more"));
-    w_.secondQualityView = buildQualityView(9, w_.slider2, w_.rate2, w_.fewerQualityButton,
+    w_.secondQualityView = buildQualityView(9, w_.slider2, w_.qualityTitle2, w_.rate2, w_.fewerQualityButton,
                                             //% "32 kbit/s"
                                             qtTrId("quality.low2"),
                                             //% "Fewer Choices"
@@ -359,11 +360,14 @@ void MainWindowLayout::showBitRate() {
     //: The bit rate in force; %1 is a number of kilobits per second.
     //% "%1 kbit/s"
     QString text = qtTrId("quality.current").arg(controller_->mSamplerate() / 1000);
+    // While the preferences choose variable quality, its level stands in
+    // place of the bit rate.
     if (variable)
-        //: In place of the bit rate while the preferences choose variable quality: %1 the level (0 best .. 9),
-        //: %2 its typical kilobits per second.
-        //% "Variable quality V%1 (≈ %2 kbit/s)"
-        text = qtTrId("quality.current_vbr").arg(preferences.vbrQuality).arg(app::typicalVbrKbps(preferences.vbrQuality));
+        text = qtTrId("prefs.vbr_level").arg(preferences.vbrQuality).arg(app::typicalVbrKbps(preferences.vbrQuality));
+    //: Title of the quality panel while the preferences choose variable quality.
+    //% "Variable quality"
+    const QString title = variable ? qtTrId("quality.title_vbr") : qtTrId("quality.title");
+    for (QLabel *label : {w_.qualityTitle1, w_.qualityTitle2}) label->setText(title);
     w_.rate1->setText(text);
     w_.rate2->setText(text);
     // The sliders choose a constant bit rate; they rest while it is not in force.

@@ -105,7 +105,8 @@ PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current
 
 void PreferencesDialog::showVbrQuality() {
     const int quality = vbrQuality->value();
-    //: A variable quality level and its typical bit rate: %1 the level (0 best .. 9), %2 kilobits per second.
+    //: A variable quality level and its typical bit rate: %1 the level (0 best .. 9), %2 kilobits per
+    //: second. Also shown in the window in place of the bit rate.
     //% "V%1 ≈ %2 kbit/s"
     vbrText->setText(qtTrId("prefs.vbr_level").arg(quality).arg(app::typicalVbrKbps(quality)));
     const bool variable = encoding->currentIndex() == 1;

@@ -169,11 +169,6 @@
         <source>Preferences…</source>
         <translation>Preferences…</translation>
     </message>
-    <message id="quality.current_vbr">
-        <source>Variable quality V%1 (≈ %2 kbit/s)</source>
-        <extracomment>In place of the bit rate while the preferences choose variable quality: %1 the level (0 best .. 9), %2 its typical kilobits per second.</extracomment>
-        <translation>Variable quality V%1 (≈ %2 kbit/s)</translation>
-    </message>
     <message id="prefs.title">
         <source>Preferences</source>
         <translation>Preferences</translation>
@@ -224,12 +219,17 @@
     </message>
     <message id="prefs.vbr_level">
         <source>V%1 ≈ %2 kbit/s</source>
-        <extracomment>A variable quality level and its typical bit rate: %1 the level (0 best .. 9), %2 kilobits per second.</extracomment>
+        <extracomment>A variable quality level and its typical bit rate: %1 the level (0 best .. 9), %2 kilobits per second. Also shown in the window in place of the bit rate.</extracomment>
         <translation>V%1 ≈ %2 kbit/s</translation>
     </message>
     <message id="panel.add_folder">
         <source>Choose a Folder to Add</source>
         <translation>Choose a Folder to Add</translation>
+    </message>
+    <message id="quality.title_vbr">
+        <source>Variable quality</source>
+        <extracomment>Title of the quality panel while the preferences choose variable quality.</extracomment>
+        <translation>Variable quality</translation>
     </message>
 </context>
 </TS>

@@ -73,7 +73,8 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     expected.workerCount = 1;
     expected.keepFolderStructure = true;
     EXPECT_EQ(controller().preferences(), expected);
-    EXPECT_EQ(w().rate1->text(), QStringLiteral("Variable quality V2 (≈ 190 kbit/s)"));
+    EXPECT_EQ(w().qualityTitle1->text(), QStringLiteral("Variable quality"));
+    EXPECT_EQ(w().rate1->text(), QStringLiteral("V2 ≈ 190 kbit/s"));
     EXPECT_FALSE(w().slider1->isEnabled());
     EXPECT_EQ(w().window->size(), listSize);
 
@@ -87,6 +88,7 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     EXPECT_EQ(controller().preferences(), expected);
 
     controller().setPreferences(platform::Preferences{});
+    EXPECT_EQ(w().qualityTitle1->text(), QStringLiteral("MP3 quality"));
     EXPECT_EQ(w().rate1->text(), QStringLiteral("320 kbit/s"));
     EXPECT_TRUE(w().slider1->isEnabled());
 }
