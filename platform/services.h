@@ -9,6 +9,8 @@ namespace platform {
 
 class Panels;
 class DrawerFactory;
+class PreferencesPanel;
+class SettingsStore;
 
 class Timer {
 public:
@@ -72,6 +74,8 @@ struct Services {
     Workspace *workspace = nullptr;
     DrawerFactory *drawers = nullptr;
     BusyIndicator *busy = nullptr;  // none: the work runs on the calling thread
+    PreferencesPanel *preferences = nullptr;  // none: no preferences dialog
+    SettingsStore *settings = nullptr;        // none: nothing is kept between runs
 };
 
 }  // namespace platform

@@ -13,12 +13,16 @@ Shell::Shell(const ShellOptions &options)
       //% "Choose Files"
       panels_(qtTrId("panel.choose_files"),
               //% "Choose Output Folder"
-              qtTrId("panel.choose_folder")),
+              qtTrId("panel.choose_folder"),
+              //% "Choose a Folder to Add"
+              qtTrId("panel.add_folder")),
+      settings_(options.settingsFile),
       //% "Reading files…"
       busy_(qtTrId("busy.reading_files")) {
     SystemLog &log = options.log != nullptr ? *options.log : syslog_;
     layout_ = std::make_unique<MainWindowLayout>(log);
     panels_.setFallbackParent(layout_->widgets().window);
+    preferencesPanel_.setFallbackParent(layout_->widgets().window);
     busy_.setParentWindow(layout_->widgets().window);
 
     Services services;
@@ -29,6 +33,8 @@ Shell::Shell(const ShellOptions &options)
     services.workspace = options.workspace != nullptr ? options.workspace : &workspace_;
     services.drawers = &drawers_;
     services.busy = &busy_;
+    services.preferences = &preferencesPanel_;
+    services.settings = &settings_;
     controller_ = std::make_unique<app::MainWindowController>(
         services, options.helpBaseUrl.empty() ? helpBaseUrl() : options.helpBaseUrl);
 

@@ -14,6 +14,8 @@
 #include "platform/qt/qt_drawer.h"
 #include "platform/qt/qt_localization.h"
 #include "platform/qt/qt_panels.h"
+#include "platform/qt/qt_preferences_panel.h"
+#include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_timers.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_workspace.h"
@@ -30,6 +32,8 @@ struct ShellOptions {
     SystemLog *log = nullptr;
     // The language of the window, the alerts and Qt's dialogs.
     QLocale locale = QLocale();
+    // The settings file kept between runs; empty: the application's usual one.
+    QString settingsFile;
 };
 
 class Shell {
@@ -50,6 +54,7 @@ public:
     MainWindowLayout &layout() { return *layout_; }
     app::AppDelegate &delegate() { return delegate_; }
     QtLocalization &strings() { return strings_; }
+    QtSettingsStore &settings() { return settings_; }
     const QtTranslations &translations() const { return translations_; }
 
 private:
@@ -58,6 +63,8 @@ private:
     SyslogLog syslog_;
     QtLocalization strings_;
     QtPanels panels_;
+    QtPreferencesPanel preferencesPanel_;
+    QtSettingsStore settings_;
     QtTimers timers_;
     QtWorkspace workspace_;
     QtDrawerFactory drawers_;

@@ -56,7 +56,8 @@ std::size_t FakeLog::countPrefix(const std::string &prefix) const {
         lines_.begin(), lines_.end(), [&](const std::string &line) { return line.rfind(prefix, 0) == 0; }));
 }
 
-Window::Window(std::string helpBase) : dropArea(&imageView, log) {
+Window::Window(std::string helpBase, std::map<std::string, std::string> storedSettings) : dropArea(&imageView, log) {
+    settings.values = std::move(storedSettings);
     window.frame_ = platform::makeRect(100, 200, 480, 365);
     firstView.setFrame(platform::makeRect(0, 0, 480, 345));
     secondView.setFrame(platform::makeRect(0, 0, 600, 383));
@@ -74,6 +75,8 @@ Window::Window(std::string helpBase) : dropArea(&imageView, log) {
     services.workspace = &workspace;
     services.drawers = &drawers;
     services.busy = &busy;
+    services.preferences = &preferencesPanel;
+    services.settings = &settings;
     controller = std::make_unique<app::MainWindowController>(services, std::move(helpBase));
 
     app::Outlets &o = controller->outlets;

@@ -333,10 +333,45 @@ public:
     int runs = 0;
 };
 
+// The preferences dialog: records each request; the test answers it.
+class FakePreferencesPanel : public platform::PreferencesPanel {
+public:
+    struct Request {
+        platform::Window *window;
+        platform::Preferences current;
+        int maxWorkers;
+        std::function<void(int, platform::Preferences)> completion;
+    };
+    void beginPreferencesSheet(platform::Window *window, const platform::Preferences &current, int maxWorkers,
+                               std::function<void(int, platform::Preferences)> completion) override {
+        requests.push_back({window, current, maxWorkers, std::move(completion)});
+    }
+    // Closes the oldest open dialog with the result and values.
+    void answer(int result, const platform::Preferences &chosen) {
+        auto completion = std::move(requests.front().completion);
+        requests.erase(requests.begin());
+        completion(result, chosen);
+    }
+    std::vector<Request> requests;
+};
+
+// Settings in memory.
+class FakeSettingsStore : public platform::SettingsStore {
+public:
+    std::optional<std::string> value(const std::string &key) const override {
+        auto it = values.find(key);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+    void setValue(const std::string &key, const std::string &value) override { values[key] = value; }
+    std::map<std::string, std::string> values;
+};
+
 // The main window's layout made of fakes, with the controller awake in its
 // first state. Views start with the layout's sizes; the window at (100, 200).
 struct Window {
-    explicit Window(std::string helpBase = "file:///usr/share/mp3mill/help/");
+    explicit Window(std::string helpBase = "file:///usr/share/mp3mill/help/",
+                    std::map<std::string, std::string> storedSettings = {});
 
     FakeWindow window;
     FakeView mainView, firstView, secondView, thirdView;
@@ -356,6 +391,8 @@ struct Window {
     FakeWorkspace workspace;
     FakeDrawerFactory drawers;
     FakeBusyIndicator busy;
+    FakePreferencesPanel preferencesPanel;
+    FakeSettingsStore settings;  // what the previous run kept
 
     app::cuImageView dropArea;
     // Declared last: destroyed first, while the fakes it points at still live.

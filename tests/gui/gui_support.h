@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QPoint>
+#include <QTemporaryDir>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -77,6 +78,9 @@ protected:
 
     // The window's language; English unless a test chooses another before start().
     QLocale locale{QLocale::English, QLocale::UnitedStates};
+    // The settings file of the test's runs (never the user's own), empty at first.
+    QTemporaryDir settingsDir;
+    QString settingsFile() const { return settingsDir.filePath(QStringLiteral("settings.ini")); }
     FakePanels panels;
     RecordingWorkspace workspace;
     RecordingLog log;
