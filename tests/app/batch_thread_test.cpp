@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -393,6 +394,32 @@ TEST(Intake, LargeDropKeepsTheOrderAndAlertsOfOneProbeAtATime) {
     EXPECT_EQ(w.log.countPrefix("duration:"), expected.size());
     for (const joblist::NodeInfo &node : w.c().jobList().nodeArray())
         EXPECT_EQ(node.aChannels, node.inputFile.ends_with(".flac") ? 2u : 1u) << node.inputFile;
+}
+
+// A download cut short converts as far as it goes, and the report says that
+// it ended well before the length its container declares.
+TEST(Batch, ASourceCutShortConvertsAndIsReported) {
+    fixtures::TempDir in, out;
+    const fs::path whole = in / "whole.flac";
+    ASSERT_TRUE(fixtures::makeTone(whole, 8.0, 44100, 2, {"-c:a", "flac"}));
+    std::ifstream source(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    const fs::path cut = in / "cut.flac";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    fakes::Window w;
+    w.localization.overrides["report.cut_short"] = "%1: ended at %2 of %3";
+    w.add({cut.string(), whole.string()});
+    w.chooseFolder(out.path().string());
+    w.c().action_convert();
+    ASSERT_TRUE(runUntilFirstState(w));
+    w.c().waitForBatchThread();
+    EXPECT_EQ(w.c().initFfmpeg()->file_status[0].load(), FILE_STATUS_DONE);
+    expectMp3((out / "cut.mp3").string());
+    ASSERT_EQ(w.alertCount("report.heading"), 1u);
+    EXPECT_EQ(w.panels.alerts.back().informativeText.rfind("cut.flac: ended at 0:0", 0), 0u)
+        << w.panels.alerts.back().informativeText;
+    EXPECT_NE(w.panels.alerts.back().informativeText.find(" of 0:08"), std::string::npos);
+    EXPECT_FALSE(w.labelSummary.isHidden()) << "every file converted";
 }
 
 TEST(Batch, QuittingDuringABatchStopsItAndWaits) {
