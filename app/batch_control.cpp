@@ -83,7 +83,13 @@ void MainWindowController::prepareBatch() {
     settings.bit_rate = static_cast<int32_t>(static_cast<uint32_t>(mSamplerate_));
     settings.sample_rate = kOutputSampleRate;
     settings.channels = kOutputChannels;
-    settings.worker_count = 0;  // one entry per CPU
+    settings.worker_count = preferences_.workerCount;  // 0: one entry per CPU
+    settings.tag_mode = preferences_.tagMode;
+    settings.id3_version = preferences_.id3Version;
+    settings.rate_control = preferences_.rateControl;
+    settings.vbr_quality = preferences_.vbrQuality;
+    // Subfolders of a kept folder structure exist before their files are written.
+    (void)jobs_.createOutputFolders();
     for (int32_t i = 0; i < count; ++i)
         log(format("abitrate:%d bps, ch:%d, sample:%d Hz", settings.bit_rate, kOutputChannels, kOutputSampleRate));
     // action_convert has refused lists beyond a batch's capacity.

@@ -1,12 +1,15 @@
 // Probing a file into a job, and the intake: open panel, drops, add and
 // replace passes.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "app/format.h"
 #include "app/main_window_controller.h"
+#include "app/text_keys.h"
 #include "joblist/file_probe.h"
+#include "joblist/folder_walk.h"
 #include "joblist/path_text.h"
 
 namespace app {
@@ -21,7 +24,13 @@ std::optional<joblist::Job> MainWindowController::assembleDictionary(const std::
 std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string &path,
                                                               const joblist::ProbedFile &probed) {
     if (!probed.usable()) {
-        alert("wx", path);
+        if (refusedFiles_ != nullptr) {
+            // A file given twice is named once.
+            if (std::find(refusedFiles_->begin(), refusedFiles_->end(), path) == refusedFiles_->end())
+                refusedFiles_->push_back(path);
+        } else {
+            alert(text::kNotMedia, path);
+        }
         return std::nullopt;
     }
     log(format("duration:%lld path:%s", static_cast<long long>(probed.durationUs), path.c_str()));
@@ -67,14 +76,42 @@ void MainWindowController::action_add_file() { fileOpen(1); }
 
 void MainWindowController::action_add2() { fileOpen(2); }
 
+namespace {
+constexpr const char *kOpenFolderKey = "folders/open";
+// The refused files of one intake get one alert each up to this many, and
+// one alert for all beyond.
+constexpr std::size_t kAlertsPerFile = 3;
+// The files one alert lists by name; the rest it counts.
+constexpr std::size_t kListedRefusals = 10;
+}  // namespace
+
+void MainWindowController::action_add_folder() {
+    const bool newList = shownStateView_ != outlets.mSecondView;
+    platform::OpenPanelOptions options;
+    options.allowsMultipleSelection = true;
+    options.canChooseFiles = false;
+    options.canChooseDirectories = true;
+    options.directory = setting(kOpenFolderKey).value_or("");
+    services_.panels->beginOpenPanelSheet(
+        outlets.mMainWindow, options, [this, newList](int result, std::vector<std::string> paths) {
+            if (result != platform::ModalResponseOK || paths.empty()) return;
+            rememberPanelFolder(kOpenFolderKey, joblist::stringByDeletingLastPathComponent(paths.front()));
+            if (newList) jobs_.removeAll();
+            addPass(paths);
+        });
+}
+
 void MainWindowController::fileOpen(int64_t mode) {
     platform::OpenPanelOptions options;
     options.allowsMultipleSelection = mode == 1 || mode == 2;
     options.canChooseFiles = true;
     options.canChooseDirectories = false;
+    options.directory = setting(kOpenFolderKey).value_or("");
     services_.panels->beginOpenPanelSheet(
         outlets.mMainWindow, options, [this, mode](int result, std::vector<std::string> paths) {
             if (result != platform::ModalResponseOK) return;
+            if (!paths.empty())
+                rememberPanelFolder(kOpenFolderKey, joblist::stringByDeletingLastPathComponent(paths.front()));
             if (mode == 1) {
                 jobs_.removeAll();
                 addPass(paths);
@@ -96,18 +133,42 @@ void MainWindowController::addPass(const std::vector<std::string> &paths) {
     // arrives meanwhile (a drop) is not taken.
     if (intakeRunning_) return;
     intakeRunning_ = true;
-    const std::unordered_map<std::string, joblist::ProbedFile> probed = probeAll(paths);
+    // A folder stands for the files in it and its subfolders, in path order.
+    const std::vector<joblist::IntakeFile> files = joblist::expandFolders(paths);
+    std::vector<std::string> filePaths;
+    filePaths.reserve(files.size());
+    for (const joblist::IntakeFile &file : files) filePaths.push_back(file.path);
+    const std::unordered_map<std::string, joblist::ProbedFile> probed = probeAll(filePaths);
     intakeRunning_ = false;
+
+    // Many refused files (a folder of pictures and notes) get one alert
+    // that lists them, not one alert each.
+    std::size_t refusals = 0;
+    for (const auto &[path, result] : probed) refusals += result.usable() ? 0 : 1;
+    std::vector<std::string> refused;
+    if (refusals > kAlertsPerFile) refusedFiles_ = &refused;
+
     // The files were probed together; their jobs and alerts follow the
     // order of the paths, as if each were probed in turn.
-    for (const std::string &path : paths) {
+    for (const joblist::IntakeFile &file : files) {
         // Each job is in the list before the next path is tested, so a path
         // given twice is added once.
-        if (isFileExist(path)) continue;
-        std::optional<joblist::Job> job = jobFromProbe(path, probed.at(path));
+        if (isFileExist(file.path)) continue;
+        std::optional<joblist::Job> job = jobFromProbe(file.path, probed.at(file.path));
         if (!job) continue;
+        job->node.relativeFolder = file.relativeFolder;
         jobs_.append(std::move(*job));
-        noteFileKind(path);
+        noteFileKind(file.path);
+    }
+    refusedFiles_ = nullptr;
+    if (!refused.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < refused.size() && i < kListedRefusals; ++i)
+            list += "\n" + joblist::lastPathComponent(refused[i]);
+        if (refused.size() > kListedRefusals) list += "\n…";
+        services_.panels->runAlertPanel(
+            "", fillPlaceholders(localizedText(text::kRefusedFiles), {std::to_string(refused.size()), list}), "OK",
+            "");
     }
     showSecondState();
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "joblist/job_list.h"
 #include "platform/drawer.h"
 #include "platform/panels.h"
+#include "platform/preferences.h"
 #include "platform/services.h"
 #include "platform/table_view.h"
 #include "platform/views.h"
@@ -94,6 +96,9 @@ public:
     // --- File intake ---
     void action_add_file();
     void action_add2();
+    // The folder panel: the media files in the chosen folder and its
+    // subfolders start a new list (first state) or join the list (second).
+    void action_add_folder();
     // mode 1: new list; 2: add to the list; 0: replace the job at curRow.
     void fileOpen(int64_t mode);
     void dragFilesOpen(const std::vector<std::string> &paths, uint64_t addType) override;
@@ -128,6 +133,15 @@ public:
     void action_trash_files(platform::CheckBox *checkBox);
     int64_t needTrash() const { return needTrash_; }
     void setNeedTrash(int64_t value) { needTrash_ = value; }
+
+    // --- Preferences and remembered settings ---
+    // Shows the preferences dialog; OK applies and keeps the values.
+    void action_preferences();
+    const platform::Preferences &preferences() const { return preferences_; }
+    void setPreferences(const platform::Preferences &preferences);
+    // Called whenever the bit rate shown may have to read differently
+    // (preferences applied or restored).
+    void setOptionsChangedHandler(std::function<void()> handler) { optionsChanged_ = std::move(handler); }
 
     // --- Starting a batch, progress and completion ---
     void action_convert();
@@ -190,6 +204,17 @@ private:
     void showBatchSummary(std::size_t converted, const std::string &folder);
     void hideBatchSummary();
     void stopTimer();
+    // The settings kept between runs: read at start-up, written on change.
+    std::optional<std::string> setting(const std::string &key) const;
+    void keepSetting(const std::string &key, const std::string &value);
+    void restoreSettings();
+    void keepQuality();
+    // Shows quality view 1 or 2 with its slider at bitRate; a view or rate
+    // that is not on offer leaves the start-up choice (view 1, 320 kbit/s).
+    void restoreQuality(int32_t view, uint64_t bitRate);
+    void keepPreferences();
+    // The folder an open panel starts in, and the one to remember after it.
+    void rememberPanelFolder(const std::string &key, const std::string &folder);
 
     platform::Services services_;
     std::string helpBaseUrl_;
@@ -200,6 +225,13 @@ private:
     int64_t curRow_ = -1;
     uint64_t mSamplerate_ = kDefaultBitRate;
     int64_t needTrash_ = 0;
+    platform::Preferences preferences_;
+    bool secondQualityShown_ = false;  // which quality view mCurQualityView holds
+    std::function<void()> optionsChanged_;
+    // The output folder chosen last for this list ("" until one is chosen).
+    std::string outputFolder_;
+    // While an intake collects its refused files for one alert, they go here.
+    std::vector<std::string> *refusedFiles_ = nullptr;
     std::unique_ptr<platform::Drawer> bottomDrawer_;
     std::shared_ptr<platform::Timer> refreshTimer_;
     // The state view that mMainView holds: a mirror of the container, so that

@@ -1,5 +1,6 @@
 // The conversion options: the two quality views and the delete-source flag.
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "app/format.h"
@@ -30,30 +31,57 @@ uint64_t bitRateAt(const std::array<Stop, N> &stops, long position, uint64_t cur
     return current;
 }
 
+template <std::size_t N>
+std::optional<long> positionOf(const std::array<Stop, N> &stops, uint64_t rate) {
+    for (const auto &[stop, stopRate] : stops)
+        if (stopRate == rate) return stop;
+    return std::nullopt;
+}
+
 }  // namespace
+
+void MainWindowController::restoreQuality(int32_t view, uint64_t bitRate) {
+    if (view == 2) {
+        if (const std::optional<long> position = positionOf(kSecondViewStops, bitRate)) {
+            outlets.mCurQualityView->replaceSubview(outlets.mFirstQualityView, outlets.mSecondQualityView);
+            secondQualityShown_ = true;
+            outlets.mSlider2->setIntegerValue(*position);
+            mSamplerate_ = bitRate;
+        }
+    } else if (const std::optional<long> position = positionOf(kFirstViewStops, bitRate)) {
+        outlets.mSlider1->setIntegerValue(*position);
+        mSamplerate_ = bitRate;
+    }
+}
 
 void MainWindowController::action_quality_slider1(platform::Slider *slider) {
     const long position = slider->integerValue();
     mSamplerate_ = bitRateAt(kFirstViewStops, position, mSamplerate_);
     log(format("quality 1:%ld samplerate:%lu", position, static_cast<unsigned long>(mSamplerate_)));
+    keepQuality();
 }
 
 void MainWindowController::action_quality_slider(platform::Slider *slider) {
     const long position = slider->integerValue();
     mSamplerate_ = bitRateAt(kSecondViewStops, position, mSamplerate_);
     log(format("quality 2:%ld samplerate:%lu", position, static_cast<unsigned long>(mSamplerate_)));
+    keepQuality();
 }
 
 void MainWindowController::action_red_click() {
     outlets.mSlider2->setIntegerValue(100);
     mSamplerate_ = kDefaultBitRate;
     outlets.mCurQualityView->replaceSubview(outlets.mFirstQualityView, outlets.mSecondQualityView);
+    secondQualityShown_ = true;
+    keepQuality();
 }
 
 void MainWindowController::action_green_click() {
     outlets.mSlider1->setIntegerValue(100);
     mSamplerate_ = kDefaultBitRate;
     outlets.mCurQualityView->replaceSubview(outlets.mSecondQualityView, outlets.mFirstQualityView);
+    secondQualityShown_ = false;
+    keepQuality();
 }
 
 void MainWindowController::action_trash_files(platform::CheckBox *checkBox) {

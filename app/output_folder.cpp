@@ -7,22 +7,32 @@ namespace app {
 
 void MainWindowController::action_change_all() { selectOutputDir(); }
 
+namespace {
+constexpr const char *kOutputPanelFolderKey = "folders/output";
+}
+
 void MainWindowController::selectOutputDir() {
     platform::OpenPanelOptions options;
     options.allowsMultipleSelection = false;
     options.canChooseDirectories = true;
     options.canChooseFiles = false;
+    // The panel starts where the last output folder was chosen; the folder
+    // itself is never applied to a list unasked.
+    options.directory = setting(kOutputPanelFolderKey).value_or("");
     services_.panels->beginOpenPanelSheet(outlets.mMainWindow, options,
                                           [this](int result, std::vector<std::string> paths) {
                                               if (result != platform::ModalResponseOK || paths.empty()) return;
                                               const std::string &folder = paths.front();
                                               log(format("dir:%s", folder.c_str()));
+                                              rememberPanelFolder(kOutputPanelFolderKey, folder);
                                               assignOutputPaths(folder);
                                           });
 }
 
 void MainWindowController::assignOutputPaths(const std::string &folder) {
-    jobs_.assignOutputPaths(folder);
+    outputFolder_ = folder;
+    jobs_.assignOutputPaths(folder, preferences_.keepFolderStructure ? joblist::FolderLayout::KeepStructure
+                                                                     : joblist::FolderLayout::Flat);
     outlets.mTableView->reloadData();
     showCurRow();
 }

@@ -16,6 +16,9 @@ inline constexpr const char kTooManyFiles[] = "too_many_files";
 // file, and the line that ends a cut-short list (%1: how many more).
 inline constexpr const char kNoOutputFiles[] = "alert.no_output_files";
 inline constexpr const char kMoreFiles[] = "alert.more_files";
+// One alert for the refused files of an intake: %1 their number, %2 the
+// first of their names, each on a line of its own.
+inline constexpr const char kRefusedFiles[] = "refused_files";
 // The red line in the video-quality warning drawer.
 inline constexpr const char kVideoWarning[] = "drawer.video_warning";
 // Format strings of the progress view; "%@" stands for the file name or its
@@ -56,6 +59,7 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kConvertedOne, kConvertedMany, kFailureOpenInput, kFailureNoAudio,
                                     kFailureNoDecoder, kFailureEncoderSettings, kFailureCreateOutput,
                                     kFailureWrite, kFailureRead, kFailureNoAudioDecoded,
-                                    kFailureImplausibleFormat, kFailureOutOfMemory, kFailureOther};
+                                    kFailureImplausibleFormat, kFailureOutOfMemory, kFailureOther,
+                                    kRefusedFiles};
 
 }  // namespace app::text

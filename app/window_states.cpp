@@ -47,7 +47,9 @@ void MainWindowController::awakeFromNib() {
     identifierList_.clear();
     curRow_ = -1;
     mSamplerate_ = kDefaultBitRate;
+    secondQualityShown_ = false;
     outlets.mTrashFile->setHidden(true);
+    restoreSettings();
     outlets.mMainWindow->center();
 }
 

@@ -22,6 +22,10 @@ namespace {
     //: Last line of a shortened list of files; %1 is how many were left out.
     //% "and %1 more"
     QT_TRID_NOOP("alert.more_files"),
+    //: Alert after adding files or folders, when more than three files were refused. %1 is their number,
+    //: %2 the first names, each on a line of its own.
+    //% "%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2"
+    QT_TRID_NOOP("refused_files"),
     //: Red line in the panel under the window, shown for video files.
     //% "The quality of an exported MP3 from a Video file, may be not the same as the one selected"
     QT_TRID_NOOP("drawer.video_warning"),

@@ -10,6 +10,8 @@ int main(int argc, char *argv[]) {
     // log, not to the terminal.
     platform::routeFfmpegLog();
     QApplication application(argc, argv);
+    // The settings kept between runs go to the desktop's usual place under these names.
+    QApplication::setOrganizationName(QStringLiteral("mp3mill"));
     QApplication::setApplicationName(QStringLiteral("mp3mill"));
     QApplication::setDesktopFileName(QStringLiteral("org.mp3mill.mp3mill"));
     QApplication::setWindowIcon(platform::qt::applicationIcon());

@@ -3,14 +3,18 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <initializer_list>
+
+#include "app/preferences.h"
 
 #include "platform/qt/app_images.h"
 #include "platform/qt/qt_drop_area.h"
@@ -165,12 +169,16 @@ QWidget *MainWindowLayout::buildFirstView() {
     row->addStretch(1);
     //% "Add Files…"
     w_.addFilesButton = button(qtTrId("first.add_files"), "addFilesButton", view);
+    //% "Add Folder…"
+    w_.addFolderButton = button(qtTrId("common.add_folder"), "addFolderButton", view);
+    row->addWidget(w_.addFolderButton);
     row->addWidget(w_.addFilesButton);
     column->addLayout(row);
     return view;
 }
 
-QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel *&rate, QPushButton *&switchButton,
+QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel *&title, QLabel *&rate,
+                                            QPushButton *&switchButton,
                                             const QString &lowText, const QString &switchText) {
     auto *view = new QWidget(w_.curQualityView);
     auto *row = new QHBoxLayout(view);
@@ -182,7 +190,7 @@ QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(2);
     //% "MP3 quality"
-    auto *title = new QLabel(qtTrId("quality.title"), view);
+    title = new QLabel(qtTrId("quality.title"), view);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -234,7 +242,9 @@ QWidget *MainWindowLayout::buildSecondView() {
     w_.deleteButton = button(qtTrId("second.delete"), "deleteButton", view);
     //% "Output Folder…"
     w_.folderButton = button(qtTrId("second.folder"), "folderButton", view);
+    w_.addMoreFolderButton = button(qtTrId("common.add_folder"), "addMoreFolderButton", view);
     listRow->addWidget(w_.addMoreButton);
+    listRow->addWidget(w_.addMoreFolderButton);
     listRow->addWidget(w_.deleteButton);
     listRow->addStretch(1);
     listRow->addWidget(w_.folderButton);
@@ -246,12 +256,12 @@ QWidget *MainWindowLayout::buildSecondView() {
     w_.curQualityView = new QWidget(view);
     w_.curQualityView->setObjectName(QStringLiteral("curQualityView"));
     w_.curQualityView->setFixedSize(kQualityWidth, kQualityHeight);
-    w_.firstQualityView = buildQualityView(4, w_.slider1, w_.rate1, w_.moreQualityButton,
+    w_.firstQualityView = buildQualityView(4, w_.slider1, w_.qualityTitle1, w_.rate1, w_.moreQualityButton,
                                            //% "160 kbit/s"
                                            qtTrId("quality.low1"),
                                            //% "More Choices"
                                            qtTrId("quality.more"));
-    w_.secondQualityView = buildQualityView(9, w_.slider2, w_.rate2, w_.fewerQualityButton,
+    w_.secondQualityView = buildQualityView(9, w_.slider2, w_.qualityTitle2, w_.rate2, w_.fewerQualityButton,
                                             //% "32 kbit/s"
                                             qtTrId("quality.low2"),
                                             //% "Fewer Choices"
@@ -271,6 +281,10 @@ QWidget *MainWindowLayout::buildSecondView() {
     //% "Start Over"
     w_.resetButton = button(qtTrId("second.reset"), "resetButton", view);
     commandRow->addWidget(w_.resetButton);
+    //% "Preferences…"
+    w_.preferencesButton = button(qtTrId("second.preferences"), "preferencesButton", view);
+    w_.preferencesButton->setToolTip(QKeySequence(Qt::CTRL | Qt::Key_Comma).toString(QKeySequence::NativeText));
+    commandRow->addWidget(w_.preferencesButton);
     commandRow->addStretch(1);
     //% "Convert"
     w_.convertButton = button(qtTrId("second.convert"), "convertButton", view);
@@ -378,11 +392,25 @@ app::Outlets MainWindowLayout::outlets() const {
 
 void MainWindowLayout::showBitRate() {
     if (controller_ == nullptr) return;
+    const platform::Preferences &preferences = controller_->preferences();
+    const bool variable = preferences.rateControl == 1;
     //: The bit rate in force; %1 is a number of kilobits per second.
     //% "%1 kbit/s"
-    const QString text = qtTrId("quality.current").arg(controller_->mSamplerate() / 1000);
+    QString text = qtTrId("quality.current").arg(controller_->mSamplerate() / 1000);
+    // While the preferences choose variable quality, its level stands in
+    // place of the bit rate.
+    if (variable)
+        text = qtTrId("prefs.vbr_level").arg(preferences.vbrQuality).arg(app::typicalVbrKbps(preferences.vbrQuality));
+    //: Title of the quality panel while the preferences choose variable quality.
+    //% "Variable quality"
+    const QString title = variable ? qtTrId("quality.title_vbr") : qtTrId("quality.title");
+    for (QLabel *label : {w_.qualityTitle1, w_.qualityTitle2}) label->setText(title);
     w_.rate1->setText(text);
     w_.rate2->setText(text);
+    // The sliders choose a constant bit rate; they rest while it is not in force.
+    for (QWidget *control : {static_cast<QWidget *>(w_.slider1), static_cast<QWidget *>(w_.slider2),
+                             static_cast<QWidget *>(w_.moreQualityButton), static_cast<QWidget *>(w_.fewerQualityButton)})
+        control->setEnabled(!variable);
 }
 
 void MainWindowLayout::connect(app::MainWindowController &controller) {
@@ -396,6 +424,18 @@ void MainWindowLayout::connect(app::MainWindowController &controller) {
     auto on = [context](QPushButton *b, auto command) { QObject::connect(b, &QPushButton::clicked, context, command); };
     on(w_.addFilesButton, [c] { c->action_add_file(); });
     on(w_.addMoreButton, [c] { c->action_add2(); });
+    on(w_.addFolderButton, [c] { c->action_add_folder(); });
+    on(w_.addMoreFolderButton, [c] { c->action_add_folder(); });
+    on(w_.preferencesButton, [c] { c->action_preferences(); });
+    // Ctrl+, while the list view is shown; the shortcut goes with the connections.
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), w_.secondView);
+    shortcut->setObjectName(QStringLiteral("preferencesShortcut"));
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(context, &QObject::destroyed, shortcut, &QObject::deleteLater);
+    QObject::connect(shortcut, &QShortcut::activated, context, [this, c] {
+        if (w_.secondView->isVisible()) c->action_preferences();
+    });
+    controller.setOptionsChangedHandler([this] { showBitRate(); });
     on(w_.deleteButton, [c] { c->action_delete_row(); });
     on(w_.folderButton, [c] { c->action_change_all(); });
     on(w_.convertButton, [c] { c->action_convert(); });
@@ -430,6 +470,7 @@ void MainWindowLayout::connect(app::MainWindowController &controller) {
 void MainWindowLayout::disconnect() {
     commands_.reset();
     if (controller_ == nullptr) return;
+    controller_->setOptionsChangedHandler({});
     if (table_) {
         table_->setDataSource(nullptr);
         table_->setClickAction({});

@@ -36,9 +36,12 @@ public:
         // first state
         platform::qt::DropAreaWidget *dropArea = nullptr;
         QPushButton *addFilesButton = nullptr;
+        QPushButton *addFolderButton = nullptr;  // a folder's media files, a new list
         // second state
         platform::qt::JobTableWidget *table = nullptr;
         QPushButton *addMoreButton = nullptr;
+        QPushButton *addMoreFolderButton = nullptr;  // a folder's media files, added
+        QPushButton *preferencesButton = nullptr;
         QPushButton *deleteButton = nullptr;
         QPushButton *folderButton = nullptr;
         QPushButton *convertButton = nullptr;
@@ -50,6 +53,8 @@ public:
         QSlider *slider2 = nullptr;
         QLabel *rate1 = nullptr;
         QLabel *rate2 = nullptr;
+        QLabel *qualityTitle1 = nullptr;  // "MP3 quality", or "Variable quality" while it is in force
+        QLabel *qualityTitle2 = nullptr;
         QPushButton *moreQualityButton = nullptr;   // to the nine-stop view
         QPushButton *fewerQualityButton = nullptr;  // back to the four-stop view
         QCheckBox *trashFile = nullptr;
@@ -90,7 +95,7 @@ private:
     QWidget *buildFirstView();
     QWidget *buildSecondView();
     QWidget *buildThirdView();
-    QWidget *buildQualityView(int stops, QSlider *&slider, QLabel *&rate, QPushButton *&switchButton,
+    QWidget *buildQualityView(int stops, QSlider *&slider, QLabel *&title, QLabel *&rate, QPushButton *&switchButton,
                               const QString &lowText, const QString &switchText);
     QPushButton *helpButton(int state, QWidget *view);
     void showBitRate();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "app/preferences.h"
 #include "platform/qt/help_location.h"
 
 namespace desktop {
@@ -16,12 +17,17 @@ Shell::Shell(const ShellOptions &options)
       //% "Choose Files"
       panels_(qtTrId("panel.choose_files"),
               //% "Choose Output Folder"
-              qtTrId("panel.choose_folder")),
+              qtTrId("panel.choose_folder"),
+              //% "Choose a Folder to Add"
+              qtTrId("panel.add_folder")),
+      preferencesPanel_(app::typicalVbrKbps),
+      settings_(options.settingsFile),
       //% "Reading files…"
       busy_(qtTrId("busy.reading_files")) {
     SystemLog &log = options.log != nullptr ? *options.log : syslog_;
     layout_ = std::make_unique<MainWindowLayout>(log);
     panels_.setFallbackParent(layout_->widgets().window);
+    preferencesPanel_.setFallbackParent(layout_->widgets().window);
     busy_.setParentWindow(layout_->widgets().window);
 
     Services services;
@@ -33,6 +39,8 @@ Shell::Shell(const ShellOptions &options)
     services.drawers = &drawers_;
     services.busy = &busy_;
     services.files = &files_;
+    services.preferences = &preferencesPanel_;
+    services.settings = &settings_;
     controller_ = std::make_unique<app::MainWindowController>(
         services, options.helpBaseUrl.empty() ? helpBaseUrl() : options.helpBaseUrl, runner_);
 

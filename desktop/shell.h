@@ -16,6 +16,8 @@
 #include "platform/qt/qt_drawer.h"
 #include "platform/qt/qt_localization.h"
 #include "platform/qt/qt_panels.h"
+#include "platform/qt/qt_preferences_panel.h"
+#include "platform/qt/qt_settings_store.h"
 #include "platform/qt/qt_timers.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_workspace.h"
@@ -33,6 +35,8 @@ struct ShellOptions {
     platform::SystemLog *log = nullptr;
     // The language of the window, the alerts and Qt's dialogs.
     QLocale locale = QLocale();
+    // The settings file kept between runs; empty: the application's usual one.
+    QString settingsFile;
 };
 
 class Shell {
@@ -54,6 +58,7 @@ public:
     MainWindowLayout &layout() { return *layout_; }
     app::AppDelegate &delegate() { return delegate_; }
     platform::qt::QtLocalization &strings() { return strings_; }
+    platform::qt::QtSettingsStore &settings() { return settings_; }
     const platform::qt::QtTranslations &translations() const { return translations_; }
 
 private:
@@ -62,6 +67,8 @@ private:
     platform::SyslogLog syslog_;
     platform::qt::QtLocalization strings_;
     platform::qt::QtPanels panels_;
+    platform::qt::QtPreferencesPanel preferencesPanel_;
+    platform::qt::QtSettingsStore settings_;
     platform::qt::QtTimers timers_;
     platform::qt::QtWorkspace workspace_;
     platform::qt::QtDrawerFactory drawers_;

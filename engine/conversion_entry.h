@@ -29,6 +29,11 @@ struct ConversionEntry {
     int32_t bit_rate = 0;
     int32_t sample_rate = 0;
     int32_t channels = 0;
+    // Output options (AVConvert::tag_mode and the fields after it).
+    int32_t tag_mode = 0;
+    int32_t id3_version = 0;
+    int32_t rate_control = 0;
+    int32_t vbr_quality = 0;
     // Threads of the audio decoder: 2 overlaps decoding with encoding when
     // entries run one at a time; with several entries at once every core is
     // already busy.
@@ -45,6 +50,11 @@ struct ConversionEntry {
     // The file output_context writes, unseen until it is put in place.
     std::unique_ptr<PendingOutput> pending_output;
     bool allow_unnamed_output = true;  // false: hidden named temporaries only
+    // The cover picture (tag mode 1): a second, video stream of the output
+    // carrying one attached picture, and that picture's packet, written
+    // right after the header. Absent when the entry has no cover.
+    AVStream *cover_stream = nullptr;  // owned by output_context
+    ffmpeg::PacketPtr cover_packet;
 
     ffmpeg::ResamplerPtr resampler;
     ffmpeg::FifoPtr sample_fifos[2];  // per-plane byte queues (slot 0 alone if interleaved)
@@ -83,6 +93,9 @@ struct ConversionEntry {
     const char *tag_title = nullptr;
     const char *tag_artist = nullptr;
     const char *tag_album = nullptr;
+
+    // The input's stream that carries its cover (attached picture), -1 when none.
+    int32_t cover_stream_index = -1;
 
     // --- Progress and outcome ---
     double position_seconds = 0;  // pts (s) of the last packet written

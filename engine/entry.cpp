@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -6,6 +8,7 @@
 #include "engine/engine.h"
 
 extern "C" {
+#include <libavutil/avstring.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 }
@@ -50,6 +53,142 @@ const char *tag_value(const AVDictionary *metadata, const char *key) {
     return entry != nullptr ? entry->value : nullptr;
 }
 
+// Keys that describe the source file rather than the recording; every tag
+// mode leaves them behind. The encoder of the source is not ours, a gapless
+// note (iTunSMPB) describes the source's padding, the rest is container
+// bookkeeping.
+constexpr const char *kSourceFileKeys[] = {"encoder", "major_brand", "minor_version", "compatible_brands",
+                                           "creation_time", "iTunSMPB", "iTunNORM"};
+// On an audio stream also its bookkeeping: mp4 handler and language codes,
+// Matroska's per-stream duration.
+constexpr const char *kStreamOnlyKeys[] = {"handler_name", "vendor_id", "language", "duration"};
+
+template <size_t N>
+bool key_in(const char *key, const char *const (&keys)[N]) {
+    for (const char *candidate : keys)
+        if (av_strcasecmp(key, candidate) == 0) return true;
+    return false;
+}
+
+// Copies every tag of `from` that `to` does not hold yet (keys compared
+// without regard to case, so a container's "TITLE" and a stream's "title"
+// give one tag).
+void merge_tags(AVDictionary **to, const AVDictionary *from, bool stream) {
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = av_dict_get(from, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+        if (key_in(tag->key, kSourceFileKeys) || (stream && key_in(tag->key, kStreamOnlyKeys))) continue;
+        av_dict_set(to, tag->key, tag->value, AV_DICT_DONT_OVERWRITE);
+    }
+}
+
+// Picture codecs the ID3v2 writer can name in an APIC frame.
+bool is_cover_codec(AVCodecID id) {
+    return id == AV_CODEC_ID_MJPEG || id == AV_CODEC_ID_PNG || id == AV_CODEC_ID_GIF || id == AV_CODEC_ID_BMP;
+}
+
+// The input's first attached picture in a codec the output can carry, -1
+// when none. A video stream that is not an attached picture is no cover.
+int32_t find_attached_picture(const AVFormatContext *input) {
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream *stream = input->streams[i];
+        if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && stream->attached_pic.size > 0 &&
+            is_cover_codec(stream->codecpar->codec_id))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The picture file beside the source that serves as its cover: named cover,
+// folder or front (in that preference), .jpg, .jpeg or .png, any letter
+// case. Of several equal candidates the first by name, so the choice does
+// not depend on the order the folder lists its files in. Empty when none.
+std::filesystem::path find_cover_file(const char *input_path) {
+    namespace fs = std::filesystem;
+    static const char *const kStems[] = {"cover", "folder", "front"};
+    std::error_code error;
+    const fs::path folder = fs::path(input_path).parent_path();
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
+    if (error) return {};
+    fs::path best;
+    int best_rank = 0;
+    for (const fs::directory_entry &file : it) {
+        const std::string stem = lower(file.path().stem().string());
+        const std::string extension = lower(file.path().extension().string());
+        if (extension != ".jpg" && extension != ".jpeg" && extension != ".png") continue;
+        const auto found = std::find_if(std::begin(kStems), std::end(kStems),
+                                        [&](const char *name) { return stem == name; });
+        if (found == std::end(kStems)) continue;
+        const int rank = static_cast<int>(found - std::begin(kStems)) + 1;
+        if (!file.is_regular_file(error)) continue;
+        if (best.empty() || rank < best_rank || (rank == best_rank && file.path() < best)) {
+            best = file.path();
+            best_rank = rank;
+        }
+    }
+    return best;
+}
+
+// Adds the output's cover stream with the picture's parameters and keeps the
+// picture's packet (bytes as they are) for after the header. The source is
+// the input's attached picture, else a picture file beside the input. False
+// only on a failure that must fail the entry (no memory); no cover is fine.
+bool add_cover_stream(ConversionEntry &entry) {
+    const AVCodecParameters *parameters = nullptr;
+    const AVDictionary *picture_tags = nullptr;
+    ffmpeg::InputPtr cover_file;
+    entry.cover_packet.reset(av_packet_alloc());
+    if (entry.cover_packet == nullptr) return false;
+
+    if (entry.cover_stream_index >= 0) {
+        const AVStream *picture = entry.input_context->streams[entry.cover_stream_index];
+        if (av_packet_ref(entry.cover_packet.get(), &picture->attached_pic) < 0) return false;
+        parameters = picture->codecpar;
+        picture_tags = picture->metadata;
+    } else {
+        const std::filesystem::path path = find_cover_file(entry.input_path);
+        if (path.empty()) {
+            entry.cover_packet.reset();
+            return true;
+        }
+        // The image2 demuxer reads the whole file as one packet; without a
+        // pattern the path is taken literally, '%' included.
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "pattern_type", "none", 0);
+        AVFormatContext *opened = nullptr;
+        const int open = avformat_open_input(&opened, path.c_str(), av_find_input_format("image2"), &options);
+        const ffmpeg::DictionaryPtr unused_options(options);
+        cover_file.reset(opened);  // NULL after a failed open
+        if (open < 0 || avformat_find_stream_info(opened, nullptr) < 0 || opened->nb_streams != 1 ||
+            !is_cover_codec(opened->streams[0]->codecpar->codec_id) ||
+            av_read_frame(opened, entry.cover_packet.get()) < 0) {
+            entry.cover_packet.reset();  // an unreadable picture is no cover
+            return true;
+        }
+        parameters = opened->streams[0]->codecpar;
+    }
+
+    entry.cover_stream = avformat_new_stream(entry.output_context.get(), nullptr);
+    if (entry.cover_stream == nullptr || avcodec_parameters_copy(entry.cover_stream->codecpar, parameters) < 0)
+        return false;
+    entry.cover_stream->codecpar->codec_tag = 0;
+    entry.cover_stream->disposition = AV_DISPOSITION_ATTACHED_PIC;
+    // The APIC frame's description ("title") and picture type ("comment")
+    // come from the stream's tags; a picture of unknown type is the front cover.
+    if (picture_tags != nullptr) av_dict_copy(&entry.cover_stream->metadata, picture_tags, 0);
+    av_dict_set(&entry.cover_stream->metadata, "comment", "Cover (front)", AV_DICT_DONT_OVERWRITE);
+    AVPacket *packet = entry.cover_packet.get();
+    packet->stream_index = entry.cover_stream->index;
+    packet->pts = packet->dts = 0;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    return true;
+}
+
 void default_layout_if_unspecified(AVChannelLayout *layout) {
     if (layout->order == AV_CHANNEL_ORDER_UNSPEC || layout->nb_channels == 0) {
         const int channels = layout->nb_channels;
@@ -57,6 +196,8 @@ void default_layout_if_unspecified(AVChannelLayout *layout) {
         av_channel_layout_default(layout, channels);
     }
 }
+
+bool is_mp3_muxer(const AVOutputFormat *format) { return strcmp(format->name, "mp3") == 0; }
 
 bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encoder) {
     return decoder->sample_rate != encoder->sample_rate ||
@@ -92,6 +233,7 @@ FailureReason open_input(ConversionEntry &entry) {
         entry.tag_title = tag_value(input->metadata, "title");
         entry.tag_artist = tag_value(input->metadata, "artist");
         entry.tag_album = tag_value(input->metadata, "album");
+        if (entry.tag_mode == 1) entry.cover_stream_index = find_attached_picture(input);
         if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
     }
     entry.duration_us = input->duration;
@@ -127,6 +269,12 @@ bool open_encoder(ConversionEntry &entry) {
     encoder->codec_id = row->id;
     encoder->bit_rate = entry.bit_rate;
     if (encoder->bit_rate < row->minimum_bit_rate) encoder->bit_rate = row->minimum_bit_rate;
+    if (entry.rate_control == 1) {
+        // Variable quality: LAME's V scale, 0 (best) to 9, no fixed rate.
+        encoder->flags |= AV_CODEC_FLAG_QSCALE;
+        encoder->global_quality = FF_QP2LAMBDA * std::clamp(entry.vbr_quality, 0, 9);
+        encoder->bit_rate = 0;
+    }
     encoder->sample_rate = entry.sample_rate;
     encoder->sample_fmt = row->sample_format;
     av_channel_layout_uninit(&encoder->ch_layout);
@@ -175,6 +323,10 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
       bit_rate(ctx.audio_bit_rate),
       sample_rate(ctx.audio_sample_rate),
       channels(ctx.audio_channels),
+      tag_mode(ctx.tag_mode),
+      id3_version(ctx.id3_version),
+      rate_control(ctx.rate_control),
+      vbr_quality(ctx.vbr_quality),
       stop_requested(&ctx.stop_requested) {
     if (entry_index >= 0 && entry_index < MAX_BATCH_FILES) {
         input_path = ctx.input_paths[entry_index];
@@ -188,6 +340,7 @@ ConversionEntry::~ConversionEntry() { release_entry(*this); }
 bool prepare_entry(ConversionEntry &entry) {
     entry.audio_stream_index = -1;
     entry.tag_title = entry.tag_artist = entry.tag_album = nullptr;
+    entry.cover_stream_index = -1;
     if (entry.input_path == nullptr || entry.output_path == nullptr) return fail_entry(entry, FAILURE_OPEN_INPUT);
     // A stop during set-up ends it before the next costly step; the entry is
     // then neither failed nor given a file.
@@ -216,10 +369,21 @@ bool prepare_entry(ConversionEntry &entry) {
     entry.output_stream = avformat_new_stream(output, nullptr);
     if (entry.output_stream == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     AVDictionary **metadata = &output->metadata;
-    if (entry.tag_title != nullptr) av_dict_set(metadata, "title", entry.tag_title, 0);
-    if (entry.tag_artist != nullptr) av_dict_set(metadata, "artist", entry.tag_artist, 0);
-    if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
+    if (entry.tag_mode == 1) {
+        // Every tag: the container's, then what the audio stream adds
+        // (Ogg and Opus keep their tags on the stream).
+        const AVFormatContext *input = entry.input_context.get();
+        merge_tags(metadata, input->metadata, false);
+        merge_tags(metadata, input->streams[entry.audio_stream_index]->metadata, true);
+    } else {
+        if (entry.tag_title != nullptr) av_dict_set(metadata, "title", entry.tag_title, 0);
+        if (entry.tag_artist != nullptr) av_dict_set(metadata, "artist", entry.tag_artist, 0);
+        if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
+    }
     if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
+    // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
+    if (entry.tag_mode == 1 && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
+        return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     if (entry.stopping()) return stop_entry(entry);
 
     if (!(entry.output_format->flags & AVFMT_NOFILE)) {
@@ -229,7 +393,17 @@ bool prepare_entry(ConversionEntry &entry) {
         output->pb = entry.pending_output->io();
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
-    if (avformat_write_header(output, nullptr) < 0) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
+    AVDictionary *header_options = nullptr;
+    if (entry.id3_version == 3 && is_mp3_muxer(entry.output_format))
+        av_dict_set(&header_options, "id3v2_version", "3", 0);
+    const int header = avformat_write_header(output, &header_options);
+    ffmpeg::DictionaryPtr unused_options(header_options);
+    if (header < 0) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
+    // The MP3 muxer holds the audio back until the picture has come, then
+    // closes the ID3v2 tag with it; the interleaver takes the packet's reference.
+    if (entry.cover_stream != nullptr && av_interleaved_write_frame(output, entry.cover_packet.get()) < 0)
+        return fail_entry(entry, FAILURE_WRITE);
+    entry.cover_packet.reset();
 
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
         return fail_entry(entry, opened);
@@ -264,6 +438,8 @@ void release_entry(ConversionEntry &entry) {
 
     entry.output_context.reset();
     entry.output_stream = nullptr;
+    entry.cover_stream = nullptr;
+    entry.cover_packet.reset();
     entry.output_format = nullptr;
     entry.pending_output.reset();  // an output not put in place is thrown away
 
@@ -283,4 +459,5 @@ void release_entry(ConversionEntry &entry) {
     entry.audio_decoder = nullptr;
     entry.input_context.reset();
     entry.tag_title = entry.tag_artist = entry.tag_album = nullptr;
+    entry.cover_stream_index = -1;
 }

@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/fifo.h>
 #include <libavutil/mem.h>
 #include <libswresample/swresample.h>
@@ -34,6 +35,9 @@ struct CodecContextFreer {
 struct ResamplerFreer {
     void operator()(SwrContext *resampler) const { swr_free(&resampler); }
 };
+struct DictionaryFreer {
+    void operator()(AVDictionary *dictionary) const { av_dict_free(&dictionary); }
+};
 struct FifoFreer {
     void operator()(AVFifo *fifo) const { av_fifo_freep2(&fifo); }
 };
@@ -59,6 +63,7 @@ using InputPtr = std::unique_ptr<AVFormatContext, InputCloser>;
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputCloser>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
+using DictionaryPtr = std::unique_ptr<AVDictionary, DictionaryFreer>;
 using FifoPtr = std::unique_ptr<AVFifo, FifoFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;

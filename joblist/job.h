@@ -19,6 +19,9 @@ struct NodeInfo {
     // outputFile without ".mp3" and without the number the naming gave it:
     // the stem the engine numbers from when the name is taken meanwhile.
     std::string outputStem;
+    // The folder the file was found in relative to the parent of a folder
+    // the user added ("D/sub"); "" for a file added by itself.
+    std::string relativeFolder;
 };
 
 // The table's row: text keys "File", "Path", "Duration" and "OutputPath".

@@ -73,8 +73,9 @@ bool JobList::isFileExist(const std::string &path) const {
     });
 }
 
-void JobList::assignOutputPaths(const std::string &folder,
-                                const std::function<bool(const std::string &)> &pathExists) {
+void JobList::assignOutputPaths(const std::string &outputFolder,
+                                const std::function<bool(const std::string &)> &pathExists,
+                                FolderLayout layout) {
     // Paths handed out earlier in this pass count as taken, or two inputs
     // with the same base name (a/take.wav, b/take.wav, take.mp4) would be
     // written to one file, the later overwriting the earlier.
@@ -82,6 +83,9 @@ void JobList::assignOutputPaths(const std::string &folder,
     auto taken = [&](const std::string &path) { return given.count(path) != 0 || pathExists(path); };
 
     for (std::size_t i = 0; i < count(); ++i) {
+        const std::string &relative = nodeArray_[i].relativeFolder;
+        const std::string folder =
+            layout == FolderLayout::KeepStructure && !relative.empty() ? stringByAppendingPathComponent(outputFolder, relative) : outputFolder;
         fileList_[i][kOutputPathKey] = folder;
         const std::string stem = folder + "/" + stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey));
         // The engine numbers by the same rule when a name is taken by the
@@ -94,11 +98,28 @@ void JobList::assignOutputPaths(const std::string &folder,
     }
 }
 
-void JobList::assignOutputPaths(const std::string &folder) {
-    assignOutputPaths(folder, [](const std::string &path) {
-        std::error_code error;  // an unreadable path counts as free, never throws
-        return std::filesystem::exists(path, error);
-    });
+void JobList::assignOutputPaths(const std::string &folder, FolderLayout layout) {
+    assignOutputPaths(
+        folder,
+        [](const std::string &path) {
+            std::error_code error;  // an unreadable path counts as free, never throws
+            return std::filesystem::exists(path, error);
+        },
+        layout);
+}
+
+bool JobList::createOutputFolders() const {
+    bool created = true;
+    for (const NodeInfo &node : nodeArray_) {
+        if (node.outputFile.empty()) continue;
+        const std::filesystem::path folder = std::filesystem::path(node.outputFile).parent_path();
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+            std::filesystem::create_directories(folder, error);
+            created = created && !error;
+        }
+    }
+    return created;
 }
 
 }  // namespace joblist

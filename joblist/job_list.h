@@ -12,6 +12,12 @@
 
 namespace joblist {
 
+// Where the naming pass puts a job found in a folder the user added.
+enum class FolderLayout {
+    Flat,           // straight into the output folder
+    KeepStructure,  // into the output folder's copy of its relative folder
+};
+
 class JobList {
 public:
     std::size_t count() const { return fileList_.size(); }
@@ -37,10 +43,18 @@ public:
     // free name of folder/B.mp3, folder/B_0.mp3, folder/B_1.mp3, ... where B
     // is its "File" without extension. A name is taken when something exists
     // there (pathExists) or an earlier job of the same pass was given it.
+    // With KeepStructure, a job found in a folder the user added is written
+    // to folder/<its relativeFolder> instead (its "OutputPath"), numbered
+    // within that folder.
     void assignOutputPaths(const std::string &folder,
-                           const std::function<bool(const std::string &)> &pathExists);
+                           const std::function<bool(const std::string &)> &pathExists,
+                           FolderLayout layout = FolderLayout::Flat);
     // The same against the real file system.
-    void assignOutputPaths(const std::string &folder);
+    void assignOutputPaths(const std::string &folder, FolderLayout layout = FolderLayout::Flat);
+
+    // Creates the folders the output files go to where they are missing.
+    // False when one cannot be created.
+    bool createOutputFolders() const;
 
 private:
     std::vector<JobDictionary> fileList_;

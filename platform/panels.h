@@ -16,6 +16,8 @@ struct OpenPanelOptions {
     bool allowsMultipleSelection = false;
     bool canChooseFiles = true;
     bool canChooseDirectories = false;
+    // The folder the panel starts in; empty: the platform's choice.
+    std::string directory;
 };
 
 class Panels {

@@ -10,6 +10,8 @@ namespace platform {
 
 class Panels;
 class DrawerFactory;
+class PreferencesPanel;
+class SettingsStore;
 
 class Timer {
 public:
@@ -82,6 +84,8 @@ struct Services {
     DrawerFactory *drawers = nullptr;
     BusyIndicator *busy = nullptr;  // none: the work runs on the calling thread
     FileService *files = nullptr;
+    PreferencesPanel *preferences = nullptr;  // none: no preferences dialog
+    SettingsStore *settings = nullptr;        // none: nothing is kept between runs
 };
 
 }  // namespace platform

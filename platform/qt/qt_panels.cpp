@@ -1,6 +1,7 @@
 #include "platform/qt/qt_panels.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,8 +12,10 @@
 
 namespace platform::qt {
 
-QtPanels::QtPanels(QString filesTitle, QString folderTitle)
-    : filesTitle_(std::move(filesTitle)), folderTitle_(std::move(folderTitle)) {}
+QtPanels::QtPanels(QString filesTitle, QString folderTitle, QString addFolderTitle)
+    : filesTitle_(std::move(filesTitle)),
+      folderTitle_(std::move(folderTitle)),
+      addFolderTitle_(std::move(addFolderTitle)) {}
 
 void QtPanels::beginOpenPanelSheet(Window *window, const OpenPanelOptions &options,
                                    std::function<void(int result, std::vector<std::string> paths)> completion) {
@@ -20,8 +23,10 @@ void QtPanels::beginOpenPanelSheet(Window *window, const OpenPanelOptions &optio
     if (parent == nullptr) parent = fallbackParent_;
     const bool folders = options.canChooseDirectories && !options.canChooseFiles;
 
-    auto *dialog = new QFileDialog(parent, folders ? folderTitle_ : filesTitle_);
+    const QString &title = !folders ? filesTitle_ : options.allowsMultipleSelection ? addFolderTitle_ : folderTitle_;
+    auto *dialog = new QFileDialog(parent, title);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (!options.directory.empty()) dialog->setDirectory(QFile::decodeName(options.directory.c_str()));
     if (folders) {
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly, true);

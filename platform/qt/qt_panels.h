@@ -11,9 +11,11 @@ namespace platform::qt {
 
 class QtPanels : public Panels {
 public:
-    // Titles of the two kinds of panel; alerts go over the active window, or
-    // the fallback parent when none is active.
-    QtPanels(QString filesTitle, QString folderTitle);
+    // Titles of the kinds of panel: files, the output folder, and folders
+    // to add (a folder panel that allows several, as the intake's does);
+    // alerts go over the active window, or the fallback parent when none is
+    // active.
+    QtPanels(QString filesTitle, QString folderTitle, QString addFolderTitle);
 
     void setFallbackParent(QWidget *parent) { fallbackParent_ = parent; }
 
@@ -28,6 +30,7 @@ public:
 private:
     QString filesTitle_;
     QString folderTitle_;
+    QString addFolderTitle_;
     QPointer<QWidget> fallbackParent_;
 };
 

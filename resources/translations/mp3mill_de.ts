@@ -260,5 +260,80 @@
         <source>Open Folder</source>
         <translation>Ordner öffnen</translation>
     </message>
+    <message id="refused_files">
+        <source>%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2</source>
+        <extracomment>Alert after adding files or folders, when more than three files were refused. %1 is their number, %2 the first names, each on a line of its own.</extracomment>
+        <translation>%1 Dateien können nicht umgewandelt werden: Sie sind keine Mediendateien, die mp3mill lesen kann, oder ihre Länge lässt sich nicht bestimmen.%2</translation>
+    </message>
+    <message id="common.add_folder">
+        <source>Add Folder…</source>
+        <translation>Ordner hinzufügen…</translation>
+    </message>
+    <message id="second.preferences">
+        <source>Preferences…</source>
+        <translation>Einstellungen…</translation>
+    </message>
+    <message id="prefs.vbr_level">
+        <source>V%1 ≈ %2 kbit/s</source>
+        <extracomment>A variable quality level and its typical bit rate: %1 the level (0 best .. 9), %2 kilobits per second. Also shown in the window in place of the bit rate.</extracomment>
+        <translation>V%1 ≈ %2 kbit/s</translation>
+    </message>
+    <message id="quality.title_vbr">
+        <source>Variable quality</source>
+        <extracomment>Title of the quality panel while the preferences choose variable quality.</extracomment>
+        <translation>Variable Qualität</translation>
+    </message>
+    <message id="prefs.title">
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message id="prefs.tags.basic">
+        <source>Title, artist and album</source>
+        <translation>Titel, Interpret und Album</translation>
+    </message>
+    <message id="prefs.tags.all">
+        <source>All tags and cover art</source>
+        <translation>Alle Tags und Cover</translation>
+    </message>
+    <message id="prefs.tags">
+        <source>Tags:</source>
+        <translation>Tags:</translation>
+    </message>
+    <message id="prefs.id3">
+        <source>ID3 version:</source>
+        <translation>ID3-Version:</translation>
+    </message>
+    <message id="prefs.encoding.cbr">
+        <source>Constant bit rate</source>
+        <translation>Konstante Bitrate</translation>
+    </message>
+    <message id="prefs.encoding.vbr">
+        <source>Variable quality</source>
+        <translation>Variable Qualität</translation>
+    </message>
+    <message id="prefs.encoding">
+        <source>Encoding:</source>
+        <translation>Kodierung:</translation>
+    </message>
+    <message id="prefs.vbr_quality">
+        <source>Quality:</source>
+        <translation>Qualität:</translation>
+    </message>
+    <message id="prefs.workers.auto">
+        <source>Automatic</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message id="prefs.workers">
+        <source>Files at once:</source>
+        <translation>Dateien gleichzeitig:</translation>
+    </message>
+    <message id="prefs.keep_folders">
+        <source>Keep the folder structure of added folders</source>
+        <translation>Ordnerstruktur hinzugefügter Ordner beibehalten</translation>
+    </message>
+    <message id="panel.add_folder">
+        <source>Choose a Folder to Add</source>
+        <translation>Ordner zum Hinzufügen wählen</translation>
+    </message>
 </context>
 </TS>

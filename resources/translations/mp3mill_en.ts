@@ -260,5 +260,80 @@
         <source>Open Folder</source>
         <translation>Open Folder</translation>
     </message>
+    <message id="refused_files">
+        <source>%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2</source>
+        <extracomment>Alert after adding files or folders, when more than three files were refused. %1 is their number, %2 the first names, each on a line of its own.</extracomment>
+        <translation>%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2</translation>
+    </message>
+    <message id="common.add_folder">
+        <source>Add Folder…</source>
+        <translation>Add Folder…</translation>
+    </message>
+    <message id="second.preferences">
+        <source>Preferences…</source>
+        <translation>Preferences…</translation>
+    </message>
+    <message id="prefs.vbr_level">
+        <source>V%1 ≈ %2 kbit/s</source>
+        <extracomment>A variable quality level and its typical bit rate: %1 the level (0 best .. 9), %2 kilobits per second. Also shown in the window in place of the bit rate.</extracomment>
+        <translation>V%1 ≈ %2 kbit/s</translation>
+    </message>
+    <message id="quality.title_vbr">
+        <source>Variable quality</source>
+        <extracomment>Title of the quality panel while the preferences choose variable quality.</extracomment>
+        <translation>Variable quality</translation>
+    </message>
+    <message id="prefs.title">
+        <source>Preferences</source>
+        <translation>Preferences</translation>
+    </message>
+    <message id="prefs.tags.basic">
+        <source>Title, artist and album</source>
+        <translation>Title, artist and album</translation>
+    </message>
+    <message id="prefs.tags.all">
+        <source>All tags and cover art</source>
+        <translation>All tags and cover art</translation>
+    </message>
+    <message id="prefs.tags">
+        <source>Tags:</source>
+        <translation>Tags:</translation>
+    </message>
+    <message id="prefs.id3">
+        <source>ID3 version:</source>
+        <translation>ID3 version:</translation>
+    </message>
+    <message id="prefs.encoding.cbr">
+        <source>Constant bit rate</source>
+        <translation>Constant bit rate</translation>
+    </message>
+    <message id="prefs.encoding.vbr">
+        <source>Variable quality</source>
+        <translation>Variable quality</translation>
+    </message>
+    <message id="prefs.encoding">
+        <source>Encoding:</source>
+        <translation>Encoding:</translation>
+    </message>
+    <message id="prefs.vbr_quality">
+        <source>Quality:</source>
+        <translation>Quality:</translation>
+    </message>
+    <message id="prefs.workers.auto">
+        <source>Automatic</source>
+        <translation>Automatic</translation>
+    </message>
+    <message id="prefs.workers">
+        <source>Files at once:</source>
+        <translation>Files at once:</translation>
+    </message>
+    <message id="prefs.keep_folders">
+        <source>Keep the folder structure of added folders</source>
+        <translation>Keep the folder structure of added folders</translation>
+    </message>
+    <message id="panel.add_folder">
+        <source>Choose a Folder to Add</source>
+        <translation>Choose a Folder to Add</translation>
+    </message>
 </context>
 </TS>

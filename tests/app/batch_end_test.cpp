@@ -138,6 +138,28 @@ TEST_F(ThreeJobs, TheReportHasALineForEachFileThatDidNotConvertWhole) {
     }
 }
 
+// A download cut short converts as far as it goes, and the report says that
+// it ended well before the length its container declares.
+TEST(Batch, ASourceCutShortIsReported) {
+    fixtures::TempDir in, out;
+    const fs::path whole = in / "whole.flac";
+    ASSERT_TRUE(fixtures::makeTone(whole, 8.0, 44100, 2, {"-c:a", "flac"}));
+    const fs::path cut = in / "cut.flac";
+    fs::copy_file(whole, cut);
+    fakes::Window w;
+    w.localization.overrides["report.cut_short"] = "%1: ended at %2 of %3";
+    w.add({cut.string(), whole.string()});
+    w.chooseFolder(out.path().string());
+    w.c().action_convert();
+    w.runner.finishAll();
+    w.runner.shot.entries[0].writtenMs = 4100;
+    w.runner.shot.entries[1].writtenMs = 8000;
+    ASSERT_TRUE(w.timers.latest()->fire());
+    ASSERT_EQ(w.alertCount("report.heading"), 1u);
+    EXPECT_EQ(w.panels.alerts.back().informativeText, "cut.flac: ended at 0:04 of 0:08");
+    EXPECT_FALSE(w.labelSummary.isHidden()) << "every file converted";
+}
+
 class Cancel : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -225,6 +227,26 @@ TEST(EngineBatchRunner, EntriesEndingOutOfOrderWaitForTheIndex) {
         EXPECT_EQ(end.entries[i].status, FILE_STATUS_DONE);
         EXPECT_EQ(end.entries[i].outputPath, (out.path() / sources[i].stem()).string() + ".mp3");
     }
+}
+
+// A download cut short converts as far as it goes: converted, with the
+// audio written showing how short it fell.
+TEST(EngineBatchRunner, ASourceCutShortConvertsAsFarAsItGoes) {
+    fixtures::TempDir in, out;
+    const fs::path whole = in / "whole.flac";
+    ASSERT_TRUE(fixtures::makeTone(whole, 8.0, 44100, 2, {"-c:a", "flac"}));
+    std::ifstream source(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    const fs::path cut = in / "cut.flac";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    app::EngineBatchRunner runner;
+    runner.start(entriesFor({cut}, out.path()), settings());
+    runner.wait();
+    const BatchSnapshot end = runner.snapshot();
+    EXPECT_EQ(end.entries[0].status, FILE_STATUS_DONE);
+    EXPECT_GT(end.entries[0].writtenMs, 0);
+    EXPECT_LT(end.entries[0].writtenMs, 6000);
+    expectMp3(out / "cut.mp3");
 }
 
 // The largest batch fits the record's tables. The inputs do not exist, so

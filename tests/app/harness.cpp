@@ -33,7 +33,8 @@ void FakeBatchRunner::finishAll() {
     isRunning = false;
 }
 
-Window::Window(std::string helpBase) : dropArea(&imageView, log) {
+Window::Window(std::string helpBase, std::map<std::string, std::string> storedSettings) : dropArea(&imageView, log) {
+    settings.values = std::move(storedSettings);
     window.frame_ = platform::makeRect(100, 200, 480, 365);
     firstView.setFrame(platform::makeRect(0, 0, 480, 345));
     secondView.setFrame(platform::makeRect(0, 0, 600, 383));
@@ -52,6 +53,8 @@ Window::Window(std::string helpBase) : dropArea(&imageView, log) {
     services.drawers = &drawers;
     services.busy = &busy;
     services.files = &files;
+    services.preferences = &preferencesPanel;
+    services.settings = &settings;
     controller = std::make_unique<app::MainWindowController>(services, std::move(helpBase), runner);
 
     app::Outlets &o = controller->outlets;

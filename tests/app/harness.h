@@ -2,6 +2,7 @@
 // MainWindowController, with a scripted batch runner.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ public:
 // The main window's layout made of fakes, with the controller awake in its
 // first state. Views start with the layout's sizes; the window at (100, 200).
 struct Window {
-    explicit Window(std::string helpBase = "file:///usr/share/mp3mill/help/");
+    explicit Window(std::string helpBase = "file:///usr/share/mp3mill/help/",
+                    std::map<std::string, std::string> storedSettings = {});
 
     FakeWindow window;
     FakeView mainView, firstView, secondView, thirdView;
@@ -71,6 +73,8 @@ struct Window {
     FakeWorkspace workspace;
     FakeDrawerFactory drawers;
     FakeBusyIndicator busy;
+    FakePreferencesPanel preferencesPanel;
+    FakeSettingsStore settings;  // what the previous run kept
     FakeFiles files;
     FakeBatchRunner runner;
 

@@ -19,7 +19,7 @@ const media::Files &F() { return media::files(); }
 TEST(Intake, LargeDropKeepsTheOrderAndAlertsOfOneProbeAtATime) {
     fixtures::TempDir in;
     Paths drop, expected;
-    std::size_t refused = 0;
+    std::size_t refused = 0;  // files refused, each once
     for (int i = 0; i < 60; ++i) {
         const std::string name = "take_" + std::to_string(i);
         if (i % 7 == 3) {
@@ -30,17 +30,20 @@ TEST(Intake, LargeDropKeepsTheOrderAndAlertsOfOneProbeAtATime) {
             expected.push_back(drop.back());
         }
         if (i % 10 == 5) {
-            // A path given again: a job is added once; a refused file is refused again.
+            // A path given again: a job is added once, a refused file named once.
             drop.push_back(drop[drop.size() / 2]);
-            if (std::find(expected.begin(), expected.end(), drop.back()) == expected.end()) ++refused;
         }
     }
     fakes::Window w;
+    w.localization.overrides["refused_files"] = "%1";
     w.dropArea.performDragOperation(drop);
     EXPECT_EQ(w.busy.runs, 1);
     EXPECT_EQ(w.inputs(), expected);
     EXPECT_TRUE(w.listInStep());
-    EXPECT_EQ(w.alertCount("wx"), refused);
+    // More than three refused: one alert that counts them.
+    EXPECT_EQ(w.alertCount("wx"), 0u);
+    ASSERT_EQ(w.panels.alerts.size(), 1u);
+    EXPECT_EQ(w.panels.alerts[0].message, std::to_string(refused));
     EXPECT_EQ(w.log.countPrefix("duration:"), expected.size());
     for (const joblist::NodeInfo &node : w.c().jobList().nodeArray())
         EXPECT_EQ(node.aChannels, node.inputFile.ends_with(".flac") ? 2u : 1u) << node.inputFile;

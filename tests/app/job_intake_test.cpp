@@ -90,7 +90,8 @@ TEST(Intake, RefusedFilesGetOneAlertEachAndTheRestIsAdded) {
 
 TEST(Intake, EveryFileRefusedStillShowsTheEmptyList) {
     fakes::Window w;
-    w.dropArea.performDragOperation({F().junk, F().subdir});
+    const std::string missing = (F().folder / "missing.wav").string();
+    w.dropArea.performDragOperation({F().junk, missing});
     EXPECT_TRUE(w.c().jobList().empty());
     EXPECT_EQ(w.alertCount("wx"), 2u);
     EXPECT_EQ(w.shownState(), &w.secondView);
@@ -98,11 +99,71 @@ TEST(Intake, EveryFileRefusedStillShowsTheEmptyList) {
     EXPECT_TRUE(w.table.column(app::kColumnFile).empty());
 }
 
-TEST(Intake, DroppedFolderAddsNothingInsideIt) {
-    fakes::Window w;
-    w.dropArea.performDragOperation({F().subdir});
-    for (const std::string &input : w.inputs()) EXPECT_NE(input.rfind(F().subdir + "/", 0), 0u) << input;
-    EXPECT_TRUE(w.c().jobList().empty());
+// A folder, dropped or chosen in the folder panel, adds the media files in
+// it and its subfolders in path order, hidden ones left out; each job knows
+// its folder relative to the added one's parent.
+TEST(Intake, FolderAddsTheMediaInsideInPathOrder) {
+    fixtures::TempDir dir;
+    const fs::path d = dir / "D";
+    fs::create_directories(d / "sub");
+    const Paths expected = {media::copyTo(F().wav, d, "a.wav"), media::copyTo(F().flac, d, "b.flac"),
+                            media::copyTo(F().flac, d / "sub", "x.flac")};
+    media::copyTo(F().wav, d, ".hidden.wav");
+    media::copyTo(F().junk, d, "notes.txt");
+    const std::string loose = media::copyTo(F().mono48, dir.path(), "loose.wav");
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "folder panel" : "drop");
+        fakes::Window w;
+        if (panel) {
+            w.c().action_add_folder();
+            ASSERT_EQ(w.panels.sheets.size(), 1u);
+            EXPECT_TRUE(w.panels.sheets[0].options.canChooseDirectories);
+            EXPECT_FALSE(w.panels.sheets[0].options.canChooseFiles);
+            w.panels.ok({d.string(), loose});
+        } else {
+            w.dropArea.performDragOperation({d.string(), loose});
+        }
+        Paths all = expected;
+        all.push_back(loose);
+        EXPECT_EQ(w.inputs(), all);
+        EXPECT_TRUE(w.listInStep());
+        EXPECT_EQ(w.alertCount("wx"), 1u);  // notes.txt
+        std::vector<std::string> folders;
+        for (const joblist::NodeInfo &node : w.c().jobList().nodeArray()) folders.push_back(node.relativeFolder);
+        EXPECT_EQ(folders, (Paths{"D", "D", "D/sub", ""}));
+        EXPECT_EQ(w.shownState(), &w.secondView);
+        // In the list view the folder panel adds to the list.
+        w.c().action_add_folder();
+        w.panels.ok({(d / "sub").string()});
+        EXPECT_EQ(w.c().jobList().count(), 4u) << "sub/x.flac is listed already";
+    }
+}
+
+// Up to three refused files of one intake get an alert each; more get one
+// alert that counts them and names them.
+TEST(Intake, ManyRefusedFilesGetOneAlertListingThem) {
+    for (const int refused : {3, 4, 12}) {
+        SCOPED_TRACE(refused);
+        fixtures::TempDir dir;
+        Paths paths;
+        for (int i = 0; i < refused; ++i)
+            paths.push_back(media::copyTo(F().junk, dir.path(), "junk" + std::to_string(i + 10) + ".txt"));
+        paths.push_back(F().wav);
+        fakes::Window w;
+        w.localization.overrides["refused_files"] = "%1 refused:%2";
+        w.dropArea.performDragOperation(paths);
+        EXPECT_EQ(w.inputs(), Paths{F().wav});
+        if (refused <= 3) {
+            EXPECT_EQ(w.alertCount("wx"), static_cast<std::size_t>(refused));
+            EXPECT_EQ(w.panels.alerts.size(), static_cast<std::size_t>(refused));
+            continue;
+        }
+        ASSERT_EQ(w.panels.alerts.size(), 1u);
+        std::string expected = std::to_string(refused) + " refused:";
+        for (int i = 0; i < std::min(refused, 10); ++i) expected += "\njunk" + std::to_string(i + 10) + ".txt";
+        if (refused > 10) expected += "\n…";
+        EXPECT_EQ(w.panels.alerts[0].message, expected);
+    }
 }
 
 TEST(Intake, NameWithHashAndPercentIsProbedUnderItsExactPath) {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -62,17 +64,28 @@ inline std::vector<std::string> toneArgs(int64_t samples, int sampleRate, int ch
 
 // Fills the record for a batch of (input, output) pairs at the application's
 // output parameters, the way every caller does; run it with convert_batch.
-inline AVConvert *prepareBatch(const std::vector<std::pair<fs::path, fs::path>> &entries, int32_t bitRate = 320000,
-                               int32_t codecId = AV_CODEC_ID_MP3, int32_t workers = 0) {
+inline AVConvert *prepareBatch(const std::vector<std::pair<fs::path, fs::path>> &entries,
+                               const BatchSettings &settings) {
     AVConvert *ctx = convert_context_get();
     std::vector<BatchEntry> batch;
     for (const auto &[input, output] : entries) batch.push_back({input.string(), output.string()});
+    EXPECT_TRUE(convert_batch_setup(ctx, batch, settings));
+    return ctx;
+}
+
+inline AVConvert *prepareBatch(const std::vector<std::pair<fs::path, fs::path>> &entries, int32_t bitRate = 320000,
+                               int32_t codecId = AV_CODEC_ID_MP3, int32_t workers = 0) {
     BatchSettings settings;
     settings.codec_id = codecId;
     settings.bit_rate = bitRate;
     settings.worker_count = workers;
-    EXPECT_TRUE(convert_batch_setup(ctx, batch, settings));
-    return ctx;
+    return prepareBatch(entries, settings);
+}
+
+// The whole file as bytes.
+inline std::string bytesOf(const fs::path &path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 inline std::vector<int> statuses(const AVConvert *ctx) {

@@ -20,7 +20,11 @@ protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<fixtures::TempDir>();
         const fixtures::TempDir &d = *dir_;
+        makeAll({{"-f", "lavfi", "-i", "color=c=red:size=32x32", "-frames:v", "1", (d / "red.png").string()}});
         makeAll({
+            {"-f", "lavfi", "-i", "sine=duration=2", "-i", (d / "red.png").string(), "-map", "0", "-map", "1",
+             "-c:a", "flac", "-c:v", "copy", "-disposition:v", "attached_pic", "-metadata", "title=Pic",
+             "-metadata", "genre=Pop", (d / "pic.flac").string()},
             toneArgs(44100, 44100, 2, {"-c:a", "flac", (d / "short.flac").string()}),
             toneArgs(60 * 44100, 44100, 2, {"-c:a", "flac", (d / "long.flac").string()}),
             toneArgs(125393, 48000, 2, {"-c:a", "pcm_f32le", (d / "rate48k.wav").string()}),
@@ -39,10 +43,6 @@ protected:
     static void removeOutput(const fs::path &path) {
         std::error_code ignored;
         fs::remove(path, ignored);
-    }
-    static std::string bytesOf(const fs::path &path) {
-        std::ifstream file(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     }
 
     static std::unique_ptr<fixtures::TempDir> dir_;
@@ -132,31 +132,50 @@ TEST_F(ParallelBatchTest, StopFinishesEveryEntryInFlightAndStartsNoOther) {
 }
 
 // The same mixed list, one entry at a time and six at once, with a failing
-// entry in the middle: the same statuses and, file for file, the same bytes.
+// entry in the middle: the same statuses and, file for file, the same bytes;
+// at the plain settings and with every option away from them.
 TEST_F(ParallelBatchTest, ParallelOutputIsByteIdenticalToOneAtATime) {
-    const char *inputs[] = {"rate48k.wav", "mono.flac", "missing.flac", "tone.m4a", "tone.ogg", "video.mkv", "short.flac"};
-    std::vector<std::vector<int>> statusesByRun;
-    for (const int workers : {1, 6}) {
-        std::vector<std::pair<fs::path, fs::path>> entries;
-        for (const char *name : inputs) {
-            const fs::path output = out("w" + std::to_string(workers) + "_" + name + ".mp3");
-            removeOutput(output);
-            entries.emplace_back(in(name), output);
+    const char *inputs[] = {"rate48k.wav", "mono.flac", "missing.flac", "tone.m4a",
+                            "tone.ogg",    "video.mkv", "short.flac",   "pic.flac"};
+    BatchSettings plain;
+    plain.bit_rate = 192000;
+    BatchSettings options;
+    options.tag_mode = 1;
+    options.id3_version = 3;
+    options.rate_control = 1;
+    options.vbr_quality = 2;
+    const std::pair<const char *, BatchSettings> settingsCases[] = {{"plain", plain}, {"options", options}};
+    for (const auto &[label, base] : settingsCases) {
+        SCOPED_TRACE(label);
+        std::vector<std::vector<int>> statusesByRun;
+        auto output = [&](int workers, const char *name) {
+            return out(std::string(label) + "_w" + std::to_string(workers) + "_" + name + ".mp3");
+        };
+        for (const int workers : {1, 6}) {
+            std::vector<std::pair<fs::path, fs::path>> entries;
+            for (const char *name : inputs) {
+                removeOutput(output(workers, name));
+                entries.emplace_back(in(name), output(workers, name));
+            }
+            BatchSettings settings = base;
+            settings.worker_count = workers;
+            AVConvert *ctx = prepareBatch(entries, settings);
+            convert_batch(ctx);
+            EXPECT_EQ(ctx->current_index.load(), static_cast<int>(entries.size()));
+            statusesByRun.push_back(statuses(ctx));
         }
-        AVConvert *ctx = prepareBatch(entries, 192000, AV_CODEC_ID_MP3, workers);
-        convert_batch(ctx);
-        EXPECT_EQ(ctx->current_index.load(), static_cast<int>(entries.size()));
-        statusesByRun.push_back(statuses(ctx));
-    }
-    EXPECT_EQ(statusesByRun[0], statusesByRun[1]);
-    EXPECT_EQ(statusesByRun[0][2], FILE_STATUS_FAILED);
-    for (const char *name : inputs) {
-        if (std::string(name) == "missing.flac") continue;
-        SCOPED_TRACE(name);
-        const std::string one = bytesOf(out(std::string("w1_") + name + ".mp3"));
-        const std::string many = bytesOf(out(std::string("w6_") + name + ".mp3"));
-        ASSERT_GT(one.size(), 1000u);
-        EXPECT_TRUE(one == many) << one.size() << " vs " << many.size() << " bytes";
+        EXPECT_EQ(statusesByRun[0], statusesByRun[1]);
+        EXPECT_EQ(statusesByRun[0][2], FILE_STATUS_FAILED);
+        for (const char *name : inputs) {
+            if (std::string(name) == "missing.flac") continue;
+            SCOPED_TRACE(name);
+            const std::string one = bytesOf(output(1, name));
+            const std::string many = bytesOf(output(6, name));
+            ASSERT_GT(one.size(), 1000u);
+            EXPECT_TRUE(one == many) << one.size() << " vs " << many.size() << " bytes";
+        }
+        // The options are in force: the picture input's file has its cover.
+        EXPECT_EQ(fixtures::readMedia(output(1, "pic.flac")).attachedPicture.empty(), base.tag_mode == 0);
     }
 }
 

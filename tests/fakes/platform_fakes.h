@@ -8,6 +8,7 @@
 #include <memory>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "platform/drawer.h"
 #include "platform/panels.h"
+#include "platform/preferences.h"
 #include "platform/services.h"
 #include "platform/table_view.h"
 #include "platform/views.h"
@@ -350,6 +352,40 @@ public:
     bool removeFile(const std::string &path, std::string &error) override;
     std::set<std::string> present;
     std::vector<std::string> removed;  // every removal asked for, in order
+};
+
+// The preferences dialog: records each request; the test answers it.
+class FakePreferencesPanel : public platform::PreferencesPanel {
+public:
+    struct Request {
+        platform::Window *window;
+        platform::Preferences current;
+        int maxWorkers;
+        std::function<void(int, platform::Preferences)> completion;
+    };
+    void beginPreferencesSheet(platform::Window *window, const platform::Preferences &current, int maxWorkers,
+                               std::function<void(int, platform::Preferences)> completion) override {
+        requests.push_back({window, current, maxWorkers, std::move(completion)});
+    }
+    // Closes the oldest open dialog with the result and values.
+    void answer(int result, const platform::Preferences &chosen) {
+        auto completion = std::move(requests.front().completion);
+        requests.erase(requests.begin());
+        completion(result, chosen);
+    }
+    std::vector<Request> requests;
+};
+
+// Settings in memory.
+class FakeSettingsStore : public platform::SettingsStore {
+public:
+    std::optional<std::string> value(const std::string &key) const override {
+        auto it = values.find(key);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+    void setValue(const std::string &key, const std::string &value) override { values[key] = value; }
+    std::map<std::string, std::string> values;
 };
 
 }  // namespace fakes

@@ -57,6 +57,7 @@ void WindowTest::start(std::string helpBase) {
     options.workspace = &workspace;
     options.log = &log;
     options.locale = locale;
+    options.settingsFile = settingsFile();
     shell = std::make_unique<desktop::Shell>(options);
     shell->launch();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w().window));

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QPoint>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ protected:
 
     // The window's language; English unless a test chooses another before start().
     QLocale locale{QLocale::English, QLocale::UnitedStates};
+    // The settings file of the test's runs (never the user's own), empty at first.
+    QTemporaryDir settingsDir;
+    QString settingsFile() const { return settingsDir.filePath(QStringLiteral("settings.ini")); }
     // Open panels answered from their queue on the event loop, like a sheet;
     // alerts recorded and dismissed at once.
     fakes::FakePanels panels = answeredOnTheEventLoop();

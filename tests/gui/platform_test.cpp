@@ -254,7 +254,7 @@ TEST(QtPanelsTest, FolderPanelReturnsAtOnceAndCallsBackOnceWithTheFolder) {
     QtWindow adapter(&window);
     window.show();
 
-    QtPanels panels(QStringLiteral("files"), QStringLiteral("folder"));
+    QtPanels panels(QStringLiteral("files"), QStringLiteral("folder"), QStringLiteral("add folder"));
     OpenPanelOptions options;
     options.canChooseFiles = false;
     options.canChooseDirectories = true;
@@ -284,7 +284,7 @@ TEST(QtPanelsTest, FilePanelCancelledCallsBackOnceWithNothing) {
     window.setCentralWidget(new QWidget);
     QtWindow adapter(&window);
     window.show();
-    QtPanels panels(QStringLiteral("files"), QStringLiteral("folder"));
+    QtPanels panels(QStringLiteral("files"), QStringLiteral("folder"), QStringLiteral("add folder"));
     const std::pair<bool, QFileDialog::FileMode> modes[] = {{true, QFileDialog::ExistingFiles},
                                                             {false, QFileDialog::ExistingFile}};
     for (const auto &[several, mode] : modes) {
@@ -313,7 +313,7 @@ TEST(QtPanelsTest, FilePanelCancelledCallsBackOnceWithNothing) {
 }
 
 TEST(QtPanelsTest, AlertShowsTheMessageAndReturnsTheDefaultButton) {
-    QtPanels panels(QStringLiteral("files"), QStringLiteral("folder"));
+    QtPanels panels(QStringLiteral("files"), QStringLiteral("folder"), QStringLiteral("add folder"));
     QString shown, informative = QStringLiteral("unset");
     auto answerTheBox = [&] {
         QTimer::singleShot(0, [&] {

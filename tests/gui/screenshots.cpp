@@ -78,6 +78,8 @@ int main(int argc, char **argv) {
     desktop::ShellOptions options;
     options.panels = &panels;
     options.log = &log;
+    // A first run's settings, whatever the user's own hold.
+    options.settingsFile = QString::fromStdString((dir / "settings.ini").string());
     desktop::Shell shell(options);
     shell.launch();
     const auto &w = shell.layout().widgets();

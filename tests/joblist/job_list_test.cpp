@@ -230,3 +230,41 @@ TEST(OutputNaming, EveryPassRenamesEveryJob) {
 }
 
 }  // namespace
+
+namespace {
+
+// Jobs found in an added folder D keep their place under the output folder
+// with KeepStructure, numbered within each folder; loose files and the
+// Flat layout go straight into it. createOutputFolders makes the folders.
+TEST(OutputNaming, KeptFolderStructureNumbersWithinEachFolder) {
+    const std::pair<const char *, const char *> inputs[] = {
+        {"/in/D/x.flac", "D"}, {"/in/D/sub/x.flac", "D/sub"}, {"/in/D/sub/x.wav", "D/sub"}, {"/in/x.wav", ""}};
+    fixtures::TempDir dir;
+    const std::string out = (dir / "out").string();
+    struct Case {
+        joblist::FolderLayout layout;
+        std::vector<std::string> outputs;  // relative to out
+    };
+    const Case cases[] = {
+        {joblist::FolderLayout::KeepStructure, {"D/x_0.mp3", "D/sub/x.mp3", "D/sub/x_0.mp3", "x.mp3"}},
+        {joblist::FolderLayout::Flat, {"x.mp3", "x_0.mp3", "x_1.mp3", "x_2.mp3"}},
+    };
+    for (const Case &c : cases) {
+        JobList list;
+        for (const auto &[path, folder] : inputs) {
+            joblist::Job job = makeJob(path);
+            job.node.relativeFolder = folder;
+            list.append(std::move(job));
+        }
+        list.assignOutputPaths(out, [&](const std::string &p) { return p == out + "/D/x.mp3"; }, c.layout);
+        for (std::size_t i = 0; i < list.count(); ++i) {
+            const std::string expected = out + "/" + c.outputs[i];
+            EXPECT_EQ(list.nodeArray()[i].outputFile, expected);
+            EXPECT_EQ(list.fileList()[i].at("OutputPath"), fs::path(expected).parent_path().string());
+        }
+        EXPECT_TRUE(list.createOutputFolders());
+        for (const auto &node : list.nodeArray()) EXPECT_TRUE(fs::is_directory(fs::path(node.outputFile).parent_path()));
+    }
+}
+
+}  // namespace

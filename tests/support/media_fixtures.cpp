@@ -96,6 +96,10 @@ MediaInfo readMedia(const fs::path &file) {
         stream.channels = par->ch_layout.nb_channels;
         stream.bitRate = par->bit_rate;
         info.streams.push_back(stream);
+        const AVStream *st = format->streams[i];
+        if ((st->disposition & AV_DISPOSITION_ATTACHED_PIC) && info.attachedPicture.empty())
+            info.attachedPicture.assign(reinterpret_cast<const char *>(st->attached_pic.data),
+                                        static_cast<size_t>(st->attached_pic.size));
         if (audioIndex < 0 && par->codec_type == AVMEDIA_TYPE_AUDIO) audioIndex = static_cast<int>(i);
     }
     if (audioIndex < 0) return info;

@@ -55,6 +55,8 @@ struct MediaInfo {
     int64_t decodedSamples = 0;  // per channel
     int64_t packets = 0;
     std::vector<int> packetSizes;
+    // The bytes of the first attached picture (a cover), empty when none.
+    std::string attachedPicture;
 };
 
 // Opens and fully decodes the first audio stream of a media file.

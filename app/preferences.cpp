@@ -1,0 +1,101 @@
+// The preferences dialog's command, and the settings kept between runs:
+// the bit rate and quality view, the preferences, the panels' folders.
+#include "app/preferences.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "app/main_window_controller.h"
+#include "engine/engine.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::array<int, 10> kTypicalVbrKbps = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
+
+std::optional<int32_t> number(const std::optional<std::string> &text) {
+    if (!text) return std::nullopt;
+    int32_t value = 0;
+    const char *end = text->data() + text->size();
+    const auto [rest, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || rest != end) return std::nullopt;
+    return value;
+}
+
+// A stored value inside [low, high], else the fallback.
+int32_t bounded(const std::optional<int32_t> &value, int32_t low, int32_t high, int32_t fallback) {
+    return value && *value >= low && *value <= high ? *value : fallback;
+}
+
+}  // namespace
+
+int typicalVbrKbps(int quality) {
+    return quality >= 0 && quality < static_cast<int>(kTypicalVbrKbps.size()) ? kTypicalVbrKbps[quality] : 0;
+}
+
+std::optional<std::string> MainWindowController::setting(const std::string &key) const {
+    if (services_.settings == nullptr) return std::nullopt;
+    return services_.settings->value(key);
+}
+
+void MainWindowController::keepSetting(const std::string &key, const std::string &value) {
+    if (services_.settings != nullptr) services_.settings->setValue(key, value);
+}
+
+void MainWindowController::rememberPanelFolder(const std::string &key, const std::string &folder) {
+    if (!folder.empty()) keepSetting(key, folder);
+}
+
+void MainWindowController::action_preferences() {
+    if (services_.preferences == nullptr) return;
+    services_.preferences->beginPreferencesSheet(outlets.mMainWindow, preferences_, available_cpu_count(),
+                                                 [this](int result, platform::Preferences chosen) {
+                                                     if (result == platform::ModalResponseOK) setPreferences(chosen);
+                                                 });
+}
+
+void MainWindowController::setPreferences(const platform::Preferences &chosen) {
+    const bool structureChanged = chosen.keepFolderStructure != preferences_.keepFolderStructure;
+    preferences_ = chosen;
+    keepPreferences();
+    // A list already named gets its names again under the new structure.
+    const auto &nodes = jobs_.nodeArray();
+    const bool named = !nodes.empty() && std::all_of(nodes.begin(), nodes.end(),
+                                                     [](const joblist::NodeInfo &n) { return !n.outputFile.empty(); });
+    if (structureChanged && named && !outputFolder_.empty()) assignOutputPaths(outputFolder_);
+    if (optionsChanged_) optionsChanged_();
+}
+
+void MainWindowController::keepPreferences() {
+    keepSetting("preferences/tagMode", std::to_string(preferences_.tagMode));
+    keepSetting("preferences/id3Version", std::to_string(preferences_.id3Version));
+    keepSetting("preferences/rateControl", std::to_string(preferences_.rateControl));
+    keepSetting("preferences/vbrQuality", std::to_string(preferences_.vbrQuality));
+    keepSetting("preferences/workerCount", std::to_string(preferences_.workerCount));
+    keepSetting("preferences/keepFolderStructure", preferences_.keepFolderStructure ? "1" : "0");
+}
+
+void MainWindowController::restoreSettings() {
+    if (services_.settings == nullptr) return;
+    platform::Preferences stored;
+    stored.tagMode = bounded(number(setting("preferences/tagMode")), 0, 1, 0);
+    const int32_t id3 = bounded(number(setting("preferences/id3Version")), 0, 4, 0);
+    stored.id3Version = id3 == 3 ? 3 : 0;
+    stored.rateControl = bounded(number(setting("preferences/rateControl")), 0, 1, 0);
+    stored.vbrQuality = bounded(number(setting("preferences/vbrQuality")), 0, 9, 0);
+    stored.workerCount = bounded(number(setting("preferences/workerCount")), 0, available_cpu_count(), 0);
+    stored.keepFolderStructure = bounded(number(setting("preferences/keepFolderStructure")), 0, 1, 0) == 1;
+    preferences_ = stored;
+    restoreQuality(number(setting("quality/view")).value_or(1),
+                   static_cast<uint64_t>(number(setting("quality/bitRate")).value_or(0)));
+    if (optionsChanged_) optionsChanged_();
+}
+
+void MainWindowController::keepQuality() {
+    keepSetting("quality/view", secondQualityShown_ ? "2" : "1");
+    keepSetting("quality/bitRate", std::to_string(mSamplerate_));
+}
+
+}  // namespace app

@@ -1,0 +1,148 @@
+#include "platform/qt/qt_preferences_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <memory>
+#include <utility>
+
+#include "platform/panels.h"
+#include "platform/qt/qt_window.h"
+
+namespace platform::qt {
+
+namespace {
+
+QComboBox *choice(const char *name, const QStringList &items, QWidget *parent) {
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->addItems(items);
+    return box;
+}
+
+}  // namespace
+
+PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current, int maxWorkers, VbrKbps vbrKbps)
+    : QDialog(parent), vbrKbps_(std::move(vbrKbps)) {
+    setObjectName(QStringLiteral("preferencesDialog"));
+    //% "Preferences"
+    setWindowTitle(qtTrId("prefs.title"));
+    auto *column = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    column->addLayout(form);
+
+    tags = choice("tagsChoice",
+                  {//% "Title, artist and album"
+                   qtTrId("prefs.tags.basic"),
+                   //% "All tags and cover art"
+                   qtTrId("prefs.tags.all")},
+                  this);
+    tags->setCurrentIndex(current.tagMode == 1 ? 1 : 0);
+    //% "Tags:"
+    form->addRow(qtTrId("prefs.tags"), tags);
+
+    id3Version = choice("id3Choice", {QStringLiteral("ID3v2.4"), QStringLiteral("ID3v2.3")}, this);
+    id3Version->setCurrentIndex(current.id3Version == 3 ? 1 : 0);
+    //% "ID3 version:"
+    form->addRow(qtTrId("prefs.id3"), id3Version);
+
+    encoding = choice("encodingChoice",
+                      {//% "Constant bit rate"
+                       qtTrId("prefs.encoding.cbr"),
+                       //% "Variable quality"
+                       qtTrId("prefs.encoding.vbr")},
+                      this);
+    encoding->setCurrentIndex(current.rateControl == 1 ? 1 : 0);
+    //% "Encoding:"
+    form->addRow(qtTrId("prefs.encoding"), encoding);
+
+    // V0 (best) on the right, as the quality sliders of the window have
+    // their best rate on the right.
+    auto *vbrRow = new QHBoxLayout;
+    vbrQuality = new QSlider(Qt::Horizontal, this);
+    vbrQuality->setObjectName(QStringLiteral("vbrSlider"));
+    vbrQuality->setRange(0, 9);
+    vbrQuality->setInvertedAppearance(true);
+    vbrQuality->setInvertedControls(true);
+    vbrQuality->setTickPosition(QSlider::TicksBelow);
+    vbrQuality->setPageStep(1);
+    vbrQuality->setValue(current.vbrQuality);
+    vbrText = new QLabel(this);
+    vbrText->setObjectName(QStringLiteral("vbrText"));
+    vbrText->setMinimumWidth(vbrText->fontMetrics().horizontalAdvance(QStringLiteral("V0 ≈ 245 kbit/s")) + 8);
+    vbrRow->addWidget(vbrQuality, 1);
+    vbrRow->addWidget(vbrText);
+    //% "Quality:"
+    form->addRow(qtTrId("prefs.vbr_quality"), vbrRow);
+    QObject::connect(vbrQuality, &QSlider::valueChanged, this, [this] { showVbrQuality(); });
+    QObject::connect(encoding, &QComboBox::currentIndexChanged, this, [this] { showVbrQuality(); });
+
+    //% "Automatic"
+    QStringList workerItems = {qtTrId("prefs.workers.auto")};
+    for (int n = 1; n <= maxWorkers; ++n) workerItems << QString::number(n);
+    workers = choice("workersChoice", workerItems, this);
+    workers->setCurrentIndex(current.workerCount >= 0 && current.workerCount <= maxWorkers ? current.workerCount : 0);
+    //% "Files at once:"
+    form->addRow(qtTrId("prefs.workers"), workers);
+
+    //% "Keep the folder structure of added folders"
+    keepFolders = new QCheckBox(qtTrId("prefs.keep_folders"), this);
+    keepFolders->setObjectName(QStringLiteral("keepFoldersCheck"));
+    keepFolders->setChecked(current.keepFolderStructure);
+    form->addRow(QString(), keepFolders);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("preferencesButtons"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(buttons);
+    showVbrQuality();
+}
+
+void PreferencesDialog::showVbrQuality() {
+    const int quality = vbrQuality->value();
+    //: A variable quality level and its typical bit rate: %1 the level (0 best .. 9), %2 kilobits per
+    //: second. Also shown in the window in place of the bit rate.
+    //% "V%1 ≈ %2 kbit/s"
+    vbrText->setText(qtTrId("prefs.vbr_level").arg(quality).arg(vbrKbps_(quality)));
+    const bool variable = encoding->currentIndex() == 1;
+    vbrQuality->setEnabled(variable);
+    vbrText->setEnabled(variable);
+}
+
+Preferences PreferencesDialog::chosen() const {
+    Preferences p;
+    p.tagMode = tags->currentIndex() == 1 ? 1 : 0;
+    p.id3Version = id3Version->currentIndex() == 1 ? 3 : 0;
+    p.rateControl = encoding->currentIndex() == 1 ? 1 : 0;
+    p.vbrQuality = vbrQuality->value();
+    p.workerCount = workers->currentIndex();
+    p.keepFolderStructure = keepFolders->isChecked();
+    return p;
+}
+
+void QtPreferencesPanel::beginPreferencesSheet(Window *window, const Preferences &current, int maxWorkers,
+                                               std::function<void(int result, Preferences chosen)> completion) {
+    QWidget *parent = QtWindow::widgetOf(window);
+    if (parent == nullptr) parent = fallbackParent_;
+    auto *dialog = new PreferencesDialog(parent, current, maxWorkers, vbrKbps_);
+    // finished() comes once per open(); the handler is dropped after it.
+    auto handler = std::make_shared<std::function<void(int, Preferences)>>(std::move(completion));
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, handler](int code) {
+        if (!*handler) return;
+        auto call = std::move(*handler);
+        *handler = nullptr;
+        const Preferences chosen = dialog->chosen();
+        dialog->deleteLater();
+        call(code == QDialog::Accepted ? ModalResponseOK : ModalResponseCancel, chosen);
+    });
+    // Window-modal and asynchronous, like the open panels.
+    dialog->open();
+}
+
+}  // namespace platform::qt
