@@ -32,8 +32,6 @@ namespace app {
 inline constexpr platform::Size kFirstViewSize{480, 345};
 inline constexpr platform::Size kSecondViewSize{600, 383};
 inline constexpr platform::Size kThirdViewSize{480, 345};
-// A window's frame is this much taller than its content view.
-inline constexpr double kTitleBarAllowance = 20;
 inline constexpr platform::Size kDrawerContentSize{570, 80};
 inline constexpr double kProgressInterval = 0.2;
 inline constexpr uint64_t kDefaultBitRate = 320000;

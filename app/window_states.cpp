@@ -3,13 +3,13 @@
 
 #include "app/format.h"
 #include "app/main_window_controller.h"
+#include "platform/help_page.h"
 #include "app/screen_fit.h"
 #include "platform/panels.h"
 
 namespace app {
 
 namespace {
-constexpr const char *kHelpPage = "how-to-convert-mp3.html";
 }
 
 MainWindowController::MainWindowController(const platform::Services &services, std::string helpBaseUrl,
@@ -60,7 +60,7 @@ void MainWindowController::windowDidLoad() {
 
 void MainWindowController::setWindowFrameFromView(const platform::Size &viewSize) {
     platform::Rect frame = outlets.mMainWindow->frame();
-    frame.size = platform::Size{viewSize.width, viewSize.height + kTitleBarAllowance};
+    frame.size = platform::Size{viewSize.width, viewSize.height + platform::kTitleBarAllowance};
     frame = keepFrameOnScreen(frame, outlets.mMainWindow->visibleScreenFrame());
     outlets.mMainWindow->setFrame(frame, true, true);
 }
@@ -117,9 +117,7 @@ void MainWindowController::action_reset() {
 
 void MainWindowController::action_help() {
     log("Let's jump");
-    std::string url = helpBaseUrl_;
-    if (!url.empty() && url.back() != '/') url += '/';
-    url += kHelpPage;
+    const std::string url = platform::helpPageUrl(helpBaseUrl_);
     services_.workspace->openURL(url);
 }
 

@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// A window's frame is this much taller than its content view.
+inline constexpr double kTitleBarAllowance = 20;
+
 struct Point {
     double x = 0;
     double y = 0;

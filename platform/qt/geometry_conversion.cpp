@@ -4,9 +4,7 @@
 
 namespace platform::qt {
 
-namespace {
 int px(double points) { return static_cast<int>(std::lround(points)); }
-}  // namespace
 
 QRect toQtChildRect(const Rect &frame, int containerHeight) {
     const int height = px(frame.size.height);
@@ -20,7 +18,7 @@ Rect fromQtChildRect(const QRect &geometry, int containerHeight) {
 
 QRect contentGeometryForFrame(const Rect &frame, const QRect &screenArea) {
     const int screenBottom = screenArea.y() + screenArea.height();
-    const int contentHeight = px(frame.size.height) - kTitleBarAllowance;
+    const int contentHeight = px(frame.size.height) - px(kTitleBarAllowance);
     const int top = screenBottom - px(frame.origin.y) - contentHeight;
     return QRect(screenArea.x() + px(frame.origin.x), top, px(frame.size.width), contentHeight);
 }
@@ -28,7 +26,7 @@ QRect contentGeometryForFrame(const Rect &frame, const QRect &screenArea) {
 Rect frameForContentGeometry(const QRect &content, const QRect &screenArea) {
     const int screenBottom = screenArea.y() + screenArea.height();
     return makeRect(content.x() - screenArea.x(), screenBottom - (content.y() + content.height()), content.width(),
-                    content.height() + kTitleBarAllowance);
+                    content.height() + px(kTitleBarAllowance));
 }
 
 }  // namespace platform::qt

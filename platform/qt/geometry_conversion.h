@@ -8,8 +8,8 @@
 
 namespace platform::qt {
 
-// A window frame is this much taller than its content view.
-inline constexpr int kTitleBarAllowance = 20;
+// Points to whole pixels (a point is a pixel here).
+int px(double points);
 
 // A child's frame in a container of the given height.
 QRect toQtChildRect(const Rect &frame, int containerHeight);

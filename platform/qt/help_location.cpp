@@ -5,31 +5,26 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/help_page.h"
+
 namespace platform::qt {
 
 namespace {
 
-constexpr const char *kPage = "how-to-convert-mp3.html";
-
-std::string withSlash(std::string base) {
-    if (base.empty() || base.back() != '/') base += '/';
-    return base;
-}
-
 std::string folderUrl(const QString &folder) {
-    return withSlash(QUrl::fromLocalFile(QDir::cleanPath(folder)).toString(QUrl::FullyEncoded).toStdString());
+    return withClosingSlash(QUrl::fromLocalFile(QDir::cleanPath(folder)).toString(QUrl::FullyEncoded).toStdString());
 }
 
 }  // namespace
 
 std::string helpBaseUrl() {
     const std::string configured = MP3MILL_HELP_BASE_URL;
-    if (!configured.empty()) return withSlash(configured);
+    if (!configured.empty()) return withClosingSlash(configured);
     // Installed: share/mp3mill/help beside the bin folder of the executable.
     if (QCoreApplication::instance() != nullptr) {
         const QString installed =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(MP3MILL_HELP_RELATIVE_DIR));
-        if (QFileInfo::exists(QDir(installed).filePath(QLatin1String(kPage)))) return folderUrl(installed);
+        if (QFileInfo::exists(QDir(installed).filePath(QLatin1String(kHelpPage)))) return folderUrl(installed);
     }
     // Run from the build tree.
     return folderUrl(QStringLiteral(MP3MILL_SOURCE_HELP_DIR));

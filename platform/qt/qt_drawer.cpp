@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <cmath>
 
 #include "platform/qt/geometry_conversion.h"
 #include "platform/qt/qt_window.h"
@@ -11,8 +10,6 @@ namespace platform::qt {
 
 namespace {
 constexpr Qt::WindowFlags kPanelFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
-
-int px(double points) { return static_cast<int>(std::lround(points)); }
 }  // namespace
 
 QtDrawer::QtDrawer(const Size &contentSize, RectEdge preferredEdge) : edge_(preferredEdge) {

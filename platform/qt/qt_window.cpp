@@ -56,7 +56,7 @@ Rect QtWindow::visibleScreenFrame() const {
     visible.size.width = area.width() - left - right;
     // The frame counts 20 above the content for the title bar; a real one
     // that is taller takes the rest from the screen's top.
-    visible.size.height = area.height() - bottom - (top - kTitleBarAllowance);
+    visible.size.height = area.height() - bottom - (top - px(kTitleBarAllowance));
     return visible;
 }
 
