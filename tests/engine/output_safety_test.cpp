@@ -19,11 +19,6 @@ namespace {
 
 using namespace enginetest;
 
-std::string bytesOf(const fs::path &path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 // Names in the folder, hidden ones included.
 std::vector<std::string> namesIn(const fs::path &folder) {
     std::vector<std::string> names;
