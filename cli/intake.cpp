@@ -1,14 +1,12 @@
 #include "cli/intake.h"
 
 #include <filesystem>
-#include <map>
 #include <system_error>
 #include <unordered_set>
 
 #include "joblist/file_probe.h"
 #include "joblist/folder_walk.h"
 #include "joblist/job_list.h"
-#include "joblist/path_text.h"
 
 namespace cli {
 
@@ -78,12 +76,9 @@ Plan planBatch(const Options &options) {
     }
     const std::vector<joblist::ProbedFile> probed = joblist::probeFiles(toProbe);
 
-    // Accepted inputs grouped by output folder, each group named in one pass
-    // so that two inputs of one folder never get the same name.
-    const std::string outputRoot = withoutTrailingSlashes(options.outputFolder);
-    std::vector<std::string> folders;                        // in order of first use
-    std::map<std::string, std::vector<std::size_t>> groups;  // folder -> indexes into plan.inputs
-    std::map<std::size_t, int64_t> durations;
+    // The accepted inputs become one job list, named in one pass by the
+    // window's rule, with the folder layout it uses for added folders.
+    joblist::JobList jobs;
     for (std::size_t i = 0; i < files.size(); ++i) {
         PlannedInput input{files[i].path, -1, ""};
         if (probeIndex[i] < 0) {
@@ -91,38 +86,26 @@ Plan planBatch(const Options &options) {
         } else {
             const joblist::ProbedFile &result = probed[static_cast<std::size_t>(probeIndex[i])];
             input.refusal = refusalOf(input.path, result);
-            if (input.refusal.empty() && plan.entries.size() >= static_cast<std::size_t>(MAX_BATCH_FILES))
+            if (input.refusal.empty() && jobs.count() >= static_cast<std::size_t>(MAX_BATCH_FILES))
                 input.refusal = "too many files";
             if (input.refusal.empty()) {
-                input.entry = static_cast<int>(plan.entries.size());
-                plan.entries.push_back({input.path, ""});
-                const std::string folder =
-                    options.keepStructure ? joblist::stringByAppendingPathComponent(outputRoot, files[i].relativeFolder)
-                                          : outputRoot;
-                if (!groups.count(folder)) folders.push_back(folder);
-                groups[folder].push_back(plan.inputs.size());
-                durations[plan.inputs.size()] = result.durationUs;
+                input.entry = static_cast<int>(jobs.count());
+                joblist::Job job;
+                job.dictionary = joblist::makeJobDictionary(input.path, result.durationUs);
+                job.node.inputFile = input.path;
+                job.node.relativeFolder = files[i].relativeFolder;
+                jobs.append(std::move(job));
             }
         }
         plan.inputs.push_back(std::move(input));
     }
 
-    for (const std::string &folder : folders) {
-        std::error_code error;  // a folder that cannot be made fails its entries in the engine
-        fs::create_directories(folder, error);
-        joblist::JobList jobs;
-        for (std::size_t index : groups[folder]) {
-            joblist::Job job;
-            job.dictionary = joblist::makeJobDictionary(plan.inputs[index].path, durations[index]);
-            job.node.inputFile = plan.inputs[index].path;
-            jobs.append(std::move(job));
-        }
-        jobs.assignOutputPaths(folder);
-        const std::vector<std::size_t> &members = groups[folder];
-        for (std::size_t k = 0; k < members.size(); ++k)
-            plan.entries[static_cast<std::size_t>(plan.inputs[members[k]].entry)].output =
-                jobs.nodeArray()[k].outputFile;
-    }
+    jobs.assignOutputPaths(withoutTrailingSlashes(options.outputFolder),
+                           options.keepStructure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat);
+    // A folder that cannot be made fails its entries in the engine.
+    (void)jobs.createOutputFolders();
+    for (const joblist::NodeInfo &node : jobs.nodeArray())
+        plan.entries.push_back({node.inputFile, node.outputFile, node.outputStem});
     return plan;
 }
 
