@@ -18,21 +18,14 @@ std::optional<joblist::Job> MainWindowController::assembleDictionary(const std::
     // No probe while a batch runs; a cancelled batch may still be finishing
     // its current files.
     runner_.wait();
-    return jobFromProbe(path, joblist::probeFile(path));
+    std::optional<joblist::Job> job = jobFromProbe(path, joblist::probeFile(path));
+    if (!job) alert(text::kNotMedia, path);
+    return job;
 }
 
 std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string &path,
                                                               const joblist::ProbedFile &probed) {
-    if (!probed.usable()) {
-        if (refusedFiles_ != nullptr) {
-            // A file given twice is named once.
-            if (std::find(refusedFiles_->begin(), refusedFiles_->end(), path) == refusedFiles_->end())
-                refusedFiles_->push_back(path);
-        } else {
-            alert(text::kNotMedia, path);
-        }
-        return std::nullopt;
-    }
+    if (!probed.usable()) return std::nullopt;
     log(format("duration:%lld path:%s", static_cast<long long>(probed.durationUs), path.c_str()));
 
     joblist::Job job;
@@ -145,8 +138,8 @@ void MainWindowController::addPass(const std::vector<std::string> &paths) {
     // that lists them, not one alert each.
     std::size_t refusals = 0;
     for (const auto &[path, result] : probed) refusals += result.usable() ? 0 : 1;
+    const bool listRefusals = refusals > kAlertsPerFile;
     std::vector<std::string> refused;
-    if (refusals > kAlertsPerFile) refusedFiles_ = &refused;
 
     // The files were probed together; their jobs and alerts follow the
     // order of the paths, as if each were probed in turn.
@@ -155,12 +148,17 @@ void MainWindowController::addPass(const std::vector<std::string> &paths) {
         // given twice is added once.
         if (isFileExist(file.path)) continue;
         std::optional<joblist::Job> job = jobFromProbe(file.path, probed.at(file.path));
-        if (!job) continue;
+        if (!job) {
+            if (!listRefusals)
+                alert(text::kNotMedia, file.path);
+            else if (std::find(refused.begin(), refused.end(), file.path) == refused.end())
+                refused.push_back(file.path);  // a file given twice is named once
+            continue;
+        }
         job->node.relativeFolder = file.relativeFolder;
         jobs_.append(std::move(*job));
         noteFileKind(file.path);
     }
-    refusedFiles_ = nullptr;
     if (!refused.empty()) {
         std::string list;
         for (std::size_t i = 0; i < refused.size() && i < kListedRefusals; ++i)

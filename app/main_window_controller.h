@@ -183,7 +183,7 @@ private:
     void returnToFirstState(platform::View *leaving);
     void enterThirdState();
     void addPass(const std::vector<std::string> &paths);
-    // The job for a probed file, or nothing after the "wx" alert.
+    // The job for a probed file, or nothing when it cannot be converted.
     std::optional<joblist::Job> jobFromProbe(const std::string &path, const joblist::ProbedFile &probed);
     // Probes the paths not yet listed, several at once, each once.
     std::unordered_map<std::string, joblist::ProbedFile> probeAll(const std::vector<std::string> &paths);
@@ -228,8 +228,6 @@ private:
     std::function<void()> optionsChanged_;
     // The output folder chosen last for this list ("" until one is chosen).
     std::string outputFolder_;
-    // While an intake collects its refused files for one alert, they go here.
-    std::vector<std::string> *refusedFiles_ = nullptr;
     std::unique_ptr<platform::Drawer> bottomDrawer_;
     std::shared_ptr<platform::Timer> refreshTimer_;
     // The state view that mMainView holds: a mirror of the container, so that
