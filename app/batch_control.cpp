@@ -108,7 +108,9 @@ void MainWindowController::refreshProgree() {
         outlets.mLabelMethod->setStringValue(
             fillPlaceholder(localizedText(text::kProgressMethod), joblist::pathExtension(name)));
     }
-    outlets.mLabelRemaining->setStringValue(format("%d", count - index - 1));
+    // The files waiting are those not yet started: with several at once the
+    // ones after the current index may be running or finished already.
+    outlets.mLabelRemaining->setStringValue(format("%d", std::max(0, count - batch.filesStarted)));
     if (percent >= 0 && percent <= 100) {
         outlets.mIndicator->setDoubleValue(percent);
         outlets.mDisplayProgress->setIntegerValue(percent);

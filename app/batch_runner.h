@@ -29,6 +29,7 @@ struct BatchSnapshot {
     int32_t fileCount = 0;
     int32_t progressPercent = 0;  // of the entry at currentIndex
     int32_t filesFinished = 0;
+    int32_t filesStarted = 0;     // handed to the engine's workers so far
     int32_t overallPercent = 0;   // of the whole batch
     bool stopRequested = false;
     std::vector<Entry> entries;   // fileCount of them

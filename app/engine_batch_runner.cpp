@@ -35,6 +35,7 @@ BatchSnapshot EngineBatchRunner::snapshot() const {
     shot.fileCount = ctx_->file_count.load(std::memory_order_relaxed);
     shot.progressPercent = ctx_->progress_percent.load(std::memory_order_relaxed);
     shot.filesFinished = ctx_->files_finished.load(std::memory_order_relaxed);
+    shot.filesStarted = ctx_->files_started.load(std::memory_order_relaxed);
     shot.overallPercent = ctx_->overall_percent.load(std::memory_order_relaxed);
     shot.stopRequested = ctx_->stop_requested.load();
     const int32_t count = std::clamp(shot.fileCount, 0, MAX_BATCH_FILES);

@@ -12,6 +12,7 @@
 
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
+#include "engine/entry_queue.h"
 
 namespace {
 
@@ -19,24 +20,18 @@ namespace {
 class BatchRun {
 public:
     BatchRun(AVConvert *ctx, int32_t count)
-        : ctx_(ctx), count_(count), finished_(static_cast<size_t>(count), 0), percent_(static_cast<size_t>(count)) {
+        : ctx_(ctx), count_(count), queue_(count, ctx->stop_requested), finished_(static_cast<size_t>(count), 0),
+          percent_(static_cast<size_t>(count)) {
         for (auto &p : percent_) p.store(-1, std::memory_order_relaxed);
     }
 
     // The next entry in list order, or -1 when none is left or a stop was
     // requested. An entry handed out here counts as started.
     int32_t take() {
-        if (stopping()) return -1;
-        const int32_t i = next_.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count_) return -1;
-        if (stopping()) return -1;  // taken, but not started
-        int32_t seen = highest_started_.load(std::memory_order_relaxed);
-        while (seen < i && !highest_started_.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
-        }
+        const int32_t i = queue_.take();
+        if (i >= 0) ctx_->files_started.fetch_add(1, std::memory_order_relaxed);
         return i;
     }
-
-    bool stopping() const { return ctx_->stop_requested.load(std::memory_order_relaxed); }
 
     // Entry i has read a packet and stands at `percent`.
     void report(int32_t i, int32_t percent) {
@@ -68,23 +63,29 @@ public:
     }
 
     // After every worker has ended: a stopped batch ends one past the highest
-    // entry started (entries after it were never started).
+    // entry started; the entries started are exactly those below it.
     void end() {
-        const int32_t end = std::max(ctx_->current_index.load(std::memory_order_relaxed),
-                                     highest_started_.load(std::memory_order_relaxed) + 1);
+        const int32_t end = std::max(ctx_->current_index.load(std::memory_order_relaxed), queue_.taken());
         ctx_->current_index.store(std::min(end, count_), std::memory_order_release);
     }
 
 private:
+    // The sum itself is exact; its mean is published by several workers in
+    // no particular order, so a worker's older figure must never replace a
+    // newer one: the record keeps the highest. Once every entry has finished
+    // the sum is 100 per entry, and the worker that made it so publishes 100.
     void add_to_overall(int32_t delta) {
         const int64_t sum = percent_sum_.fetch_add(delta, std::memory_order_relaxed) + delta;
-        ctx_->overall_percent.store(static_cast<int32_t>(sum / count_), std::memory_order_relaxed);
+        const auto percent = static_cast<int32_t>(std::clamp<int64_t>(sum / count_, 0, 100));
+        int32_t shown = ctx_->overall_percent.load(std::memory_order_relaxed);
+        while (shown < percent &&
+               !ctx_->overall_percent.compare_exchange_weak(shown, percent, std::memory_order_relaxed)) {
+        }
     }
 
     AVConvert *ctx_;
     const int32_t count_;
-    std::atomic<int32_t> next_{0};
-    std::atomic<int32_t> highest_started_{-1};
+    EntryQueue queue_;
     std::atomic<int64_t> percent_sum_{0};
     std::mutex advance_;
     std::vector<char> finished_;                  // guarded by advance_
@@ -123,11 +124,10 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
 
     AVPacket *packet = entry.input_packet.get();
     bool input_cut = false;  // the pipeline ended the input (out of memory)
-    bool stopped = false;
     int read = av_read_frame(entry.input_context.get(), packet);
     while (read >= 0) {
         if (entry.stopping()) {
-            stopped = true;
+            entry.stopped = true;
             break;
         }
         run.report(entry.index, progress_from_position(entry.position_seconds, entry.duration_us));
@@ -142,7 +142,7 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
 
     // The end of the file is an end; any other read error leaves the output
     // incomplete, which must not be reported as converted.
-    if (!stopped && !input_cut && read < 0 && read != AVERROR_EOF) entry.fail(FAILURE_READ);
+    if (!entry.stopped && !input_cut && read < 0 && read != AVERROR_EOF) entry.fail(FAILURE_READ);
 
     // Decoder and resampler still hold audio at the end of the input.
     if (!input_cut && decode_packet(entry, nullptr) == QueueResult::EndInput) input_cut = true;
@@ -153,8 +153,8 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
     finish_entry_output(entry);
 }
 
-// Converts entry i and records its final status: done unless it failed or
-// the batch was stopped (a stopped entry keeps PENDING).
+// Converts entry i and records its final status: done when it wrote all its
+// audio (whenever a stop came), failed, or PENDING when a stop cut it short.
 void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
     {
         ConversionEntry entry(*ctx, i);
@@ -173,7 +173,7 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
         if (entry.failed) {
             ctx->failure_reason[i].store(entry.failure, std::memory_order_relaxed);
             ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
-        } else if (!run.stopping()) {
+        } else if (!entry.stopped) {
             ctx->file_status[i].store(FILE_STATUS_DONE, std::memory_order_relaxed);
         }
     }
@@ -202,6 +202,7 @@ void convert_batch(AVConvert *ctx) {
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->files_finished.store(0, std::memory_order_relaxed);
     ctx->overall_percent.store(0, std::memory_order_relaxed);
+    ctx->files_started.store(0, std::memory_order_relaxed);
     ctx->current_index.store(0, std::memory_order_release);
     if (count == 0) return;
 

@@ -34,6 +34,7 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->files_finished.store(0, std::memory_order_relaxed);
     ctx->overall_percent.store(0, std::memory_order_relaxed);
+    ctx->files_started.store(0, std::memory_order_relaxed);
     ctx->current_index.store(-1, std::memory_order_release);
     return true;
 }

@@ -104,6 +104,10 @@ struct ConversionEntry {
     std::string final_path;       // where the output was put in place; "" if nowhere
     int64_t duration_us = 0;      // container duration (AV_TIME_BASE units)
     bool failed = false;          // a step failed; never cleared
+    // A stop cut the entry short (during its set-up, or before the end of
+    // its input); an entry that read its input to the end is not stopped,
+    // whenever the stop came.
+    bool stopped = false;
     uint8_t failure = FAILURE_NONE;  // why: the first failure's reason
 
     ConversionEntry() = default;

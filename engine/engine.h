@@ -116,6 +116,9 @@ struct AVConvert {
     // by the name it got (read it once current_index has passed i). A failed
     // entry leaves no file; NULL: the output path without its extension.
     char *output_stems[MAX_BATCH_FILES];
+    // Entries started so far (handed to a worker); the files not yet started
+    // are file_count - files_started.
+    std::atomic<int32_t> files_started;
 };
 
 // Frees a record made by convert_context_new, with its path copies.

@@ -36,6 +36,7 @@ const OutputCodec *find_output_codec(int32_t codec_id) {
 }
 
 bool stop_entry(ConversionEntry &entry) {
+    entry.stopped = true;
     release_entry(entry);
     return false;
 }
@@ -423,7 +424,7 @@ void finish_entry_output(ConversionEntry &entry) {
     const int trailer = av_write_trailer(output);
     if (entry.pending_output == nullptr) return;  // a muxer without a file
     if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(FAILURE_WRITE);
-    if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopping()) entry.fail(FAILURE_NO_AUDIO_DECODED);
+    if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopped) entry.fail(FAILURE_NO_AUDIO_DECODED);
     if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
 
     const std::string preferred = entry.output_path;

@@ -34,9 +34,10 @@ protected:
         w.localization.overrides["progress.overall"] = "%1 of %2 files, %3 %";
     }
     // One tick of the timer on the snapshot as the step leaves it.
-    void tick(int32_t index, int32_t percent, int32_t finished, int32_t overall) {
+    void tick(int32_t index, int32_t percent, int32_t finished, int32_t overall, int32_t started = 3) {
         app::BatchSnapshot &shot = w.runner.shot;
         shot.currentIndex = index;
+        shot.filesStarted = started;
         shot.progressPercent = percent;
         shot.filesFinished = finished;
         shot.overallPercent = overall;
@@ -57,11 +58,13 @@ TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheReportNamesIt) {
     EXPECT_EQ(w.labelOverall.stringValue(), "0 of 3 files, 0 %");
     fakes::FakeBatchRunner &runner = w.runner;
 
-    tick(0, 40, 0, 10);
+    // Two at once: the third waits; then it has started (and finished) too.
+    tick(0, 40, 0, 10, 2);
     EXPECT_EQ(w.labelCurName.stringValue(), "File: first.wav");
-    EXPECT_EQ(w.labelRemaining.stringValue(), "2");
+    EXPECT_EQ(w.labelRemaining.stringValue(), "1");
     runner.setEntry(2, FILE_STATUS_DONE, FAILURE_NONE, 1000);
-    tick(0, 80, 1, 60);
+    tick(0, 80, 1, 60, 3);
+    EXPECT_EQ(w.labelRemaining.stringValue(), "0");
     EXPECT_EQ(w.labelOverall.stringValue(), "1 of 3 files, 60 %");
     EXPECT_TRUE(w.files.removed.empty()) << "the third is done, but the index has not passed it";
     runner.setEntry(0, FILE_STATUS_DONE, FAILURE_NONE, 1000);

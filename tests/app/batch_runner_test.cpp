@@ -85,6 +85,8 @@ TEST(EngineBatchRunner, RunsTheBatchAndItsSnapshotsFollowIt) {
         EXPECT_FALSE(shot.stopRequested);
         EXPECT_GE(shot.currentIndex, lastIndex);
         EXPECT_GE(shot.filesFinished, lastFinished);
+        EXPECT_GE(shot.filesStarted, shot.filesFinished);
+        EXPECT_LE(shot.filesStarted, shot.fileCount);
         EXPECT_GE(shot.overallPercent, 0);
         EXPECT_LE(shot.overallPercent, 100);
         lastIndex = shot.currentIndex;
@@ -108,6 +110,8 @@ TEST(EngineBatchRunner, RunsTheBatchAndItsSnapshotsFollowIt) {
     const BatchSnapshot end = runner.snapshot();
     EXPECT_EQ(end.currentIndex, 3);
     EXPECT_EQ(end.filesFinished, 3);
+    EXPECT_EQ(end.filesStarted, 3);
+    EXPECT_EQ(end.overallPercent, 100);
     EXPECT_EQ(end.entries[0].status, FILE_STATUS_DONE);
     EXPECT_EQ(end.entries[1].status, FILE_STATUS_FAILED);
     EXPECT_EQ(end.entries[1].failureReason, FAILURE_OPEN_INPUT);

@@ -206,8 +206,10 @@ protected:
         ASSERT_EQ(w.runner.starts.size(), 1u);
         w.files.present.insert(sources.begin(), sources.end());
     }
+    // One file at a time: the entry at the index is the last one started.
     void tick(int32_t index, int32_t percent) {
         w.runner.shot.currentIndex = index;
+        w.runner.shot.filesStarted = std::min(index + 1, w.runner.shot.fileCount);
         w.runner.shot.progressPercent = percent;
         w.c().refreshProgree();
     }

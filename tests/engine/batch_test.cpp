@@ -285,6 +285,9 @@ TEST_F(BatchTest, FullCapacityBatchRunsToItsEnd) {
         EXPECT_EQ(ctx->current_index.load(), MAX_BATCH_FILES);
         EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_FAILED);
         EXPECT_EQ(ctx->file_status[MAX_BATCH_FILES - 1].load(), FILE_STATUS_FAILED);
+        // Every entry has finished, however the workers' updates interleaved.
+        EXPECT_EQ(ctx->files_finished.load(), MAX_BATCH_FILES);
+        EXPECT_EQ(ctx->overall_percent.load(), 100);
     }
 }
 

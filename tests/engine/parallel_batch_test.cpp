@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/entry_queue.h"
 #include "tests/engine/engine_test_util.h"
 
 namespace {
@@ -26,6 +27,9 @@ protected:
              "-c:a", "flac", "-c:v", "copy", "-disposition:v", "attached_pic", "-metadata", "title=Pic",
              "-metadata", "genre=Pop", (d / "pic.flac").string()},
             toneArgs(44100, 44100, 2, {"-c:a", "flac", (d / "short.flac").string()}),
+            // One packet of audio: a stop either comes before it is read (no
+            // audio written) or after the whole entry was.
+            toneArgs(2048, 44100, 2, {"-c:a", "flac", (d / "one_packet.flac").string()}),
             toneArgs(60 * 44100, 44100, 2, {"-c:a", "flac", (d / "long.flac").string()}),
             toneArgs(125393, 48000, 2, {"-c:a", "pcm_f32le", (d / "rate48k.wav").string()}),
             toneArgs(44100, 44100, 1, {"-c:a", "flac", "-metadata", "title=Mono", (d / "mono.flac").string()}),
@@ -162,6 +166,7 @@ TEST_F(ParallelBatchTest, ParallelOutputIsByteIdenticalToOneAtATime) {
             AVConvert *ctx = prepareBatch(entries, settings);
             convert_batch(ctx);
             EXPECT_EQ(ctx->current_index.load(), static_cast<int>(entries.size()));
+            EXPECT_EQ(ctx->overall_percent.load(), 100) << workers << " at once";
             statusesByRun.push_back(statuses(ctx));
         }
         EXPECT_EQ(statusesByRun[0], statusesByRun[1]);
@@ -176,6 +181,86 @@ TEST_F(ParallelBatchTest, ParallelOutputIsByteIdenticalToOneAtATime) {
         }
         // The options are in force: the picture input's file has its cover.
         EXPECT_EQ(fixtures::readMedia(output(1, "pic.flac")).attachedPicture.empty(), base.tag_mode == TagMode::TitleArtistAlbum);
+    }
+}
+
+// Stops landing anywhere in batches of one-packet entries, many at once:
+// an entry that wrote its audio is done whenever the stop came, one that
+// did not has no file and stays pending; the entries started are exactly
+// those below current_index.
+TEST_F(ParallelBatchTest, StatusesAfterAStopAreExact) {
+    constexpr int kEntries = 48;
+    const int workers = std::max(4, available_cpu_count());
+    int stopsAmidEntries = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::pair<fs::path, fs::path>> entries;
+        for (int i = 0; i < kEntries; ++i) {
+            const fs::path output = out("race_" + std::to_string(i) + ".mp3");
+            removeOutput(output);
+            entries.emplace_back(in("one_packet.flac"), output);
+        }
+        AVConvert *ctx = prepareBatch(entries, 320000, AV_CODEC_ID_MP3, workers);
+        std::thread batch([ctx] { convert_batch(ctx); });
+        // From at once (round 0: before the first packet) to well into the batch.
+        const int finishedBeforeStop = round % 20;
+        while (ctx->files_finished.load() < finishedBeforeStop) std::this_thread::yield();
+        ctx->stop_requested.store(true);
+        batch.join();
+
+        const int end = ctx->current_index.load();
+        ASSERT_GE(end, 0);
+        ASSERT_LE(end, kEntries);
+        if (end < kEntries) ++stopsAmidEntries;
+        for (int i = 0; i < kEntries; ++i) {
+            SCOPED_TRACE(i);
+            const int status = ctx->file_status[i].load();
+            const bool written = ctx->written_ms[i].load() > 0;
+            ASSERT_NE(status, FILE_STATUS_FAILED);
+            if (i >= end) {
+                // never started
+                EXPECT_EQ(status, FILE_STATUS_PENDING);
+                EXPECT_FALSE(written);
+                EXPECT_FALSE(fs::exists(entries[i].second));
+            } else {
+                EXPECT_EQ(status == FILE_STATUS_DONE, written) << "status " << status;
+                EXPECT_EQ(fs::exists(entries[i].second), written);
+            }
+        }
+        EXPECT_EQ(ctx->files_finished.load(), end);
+    }
+    EXPECT_GT(stopsAmidEntries, 0);
+}
+
+// The workers' counter under a stop from another thread: whatever the
+// interleaving, the entries handed out are 0 .. taken() - 1, each once, and
+// none is handed out once every worker has seen the stop.
+TEST(EntryQueueTest, AStopNeverLeavesAGapBelowAnEntryHandedOut) {
+    constexpr int32_t kCount = 100000;
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> stop{false};
+        EntryQueue queue(kCount, stop);
+        std::vector<std::vector<int32_t>> handedOut(8);
+        {
+            std::vector<std::jthread> workers;
+            for (auto &mine : handedOut)
+                workers.emplace_back([&queue, &mine] {
+                    for (int32_t i = queue.take(); i >= 0; i = queue.take()) mine.push_back(i);
+                });
+            while (queue.taken() < 1000 * (round + 1)) std::this_thread::yield();
+            stop.store(true);
+        }
+        EXPECT_EQ(queue.take(), -1);
+        std::vector<char> seen(static_cast<size_t>(kCount), 0);
+        int32_t total = 0;
+        for (const auto &mine : handedOut)
+            for (const int32_t i : mine) {
+                ASSERT_GE(i, 0);
+                ASSERT_LT(i, queue.taken()) << "handed out above the count taken";
+                ASSERT_EQ(seen[static_cast<size_t>(i)]++, 0) << i << " handed out twice";
+                ++total;
+            }
+        EXPECT_EQ(total, queue.taken()) << "an entry below the last one handed out was refused";
     }
 }
 
