@@ -28,7 +28,7 @@ void MainWindowController::stopTimer() {
 }
 
 void MainWindowController::action_convert() {
-    if (jobs_.empty()) return;
+    if (jobs_.empty() || startPending_) return;
     for (const joblist::NodeInfo &node : jobs_.nodeArray()) {
         if (node.outputFile.empty()) {
             alert("mlbcz", jobsWithoutOutputText());
@@ -42,31 +42,47 @@ void MainWindowController::action_convert() {
         return;
     }
 
-    // A cancelled batch may still be draining its current file; its report
-    // comes before the new batch starts.
-    runner_.wait();
+    resetProgressView();
+    enterThirdState();
+    if (bottomDrawer_) bottomDrawer_->close();
+    outlets.mIndicator->setHidden(false);
+    outlets.mIndicator->setDoubleValue(0);
+    showOverallProgress(0, 0, static_cast<int32_t>(jobs_.count()));
+
+    if (runner_.running()) {
+        // A stopped batch still finishes its files in flight, and the
+        // engine is its until then. The window does not wait: the new batch
+        // starts from the report timer, after the stopped one's report.
+        startPending_ = true;
+        reportWhenBatchEnds();
+        return;
+    }
+    // The stopped batch has ended since; its report comes first.
     if (reportTimer_ && reportTimer_->isValid()) {
         reportTimer_->invalidate();
         reportBatch();
     }
-    resetProgressView();
-    enterThirdState();
-    if (bottomDrawer_) bottomDrawer_->close();
+    startBatch();
+}
 
-    prepareBatch();
+void MainWindowController::startBatch() {
+    startPending_ = false;
+    if (!prepareBatch()) {
+        // Nothing started: the list comes back as it was.
+        alert("too_many_files");
+        showSecondState();
+        return;
+    }
     firstUnexaminedJob_ = 0;
     batchStarted_ = std::chrono::steady_clock::now();
     rememberBatchJobs();
-    showOverallProgress(0, 0, static_cast<int32_t>(jobs_.count()));
 
     stopTimer();
     refreshTimer_ = services_.timers->scheduledRepeatingTimer(kProgressInterval, [this] { refreshProgree(); });
 }
 
-void MainWindowController::prepareBatch() {
+bool MainWindowController::prepareBatch() {
     const int32_t count = static_cast<int32_t>(jobs_.count());
-    outlets.mIndicator->setHidden(false);
-    outlets.mIndicator->setDoubleValue(0);
     log(format("len:%d", count));
     std::vector<BatchEntry> entries;
     entries.reserve(jobs_.count());
@@ -80,8 +96,7 @@ void MainWindowController::prepareBatch() {
     (void)jobs_.createOutputFolders();
     for (int32_t i = 0; i < count; ++i)
         log(format("abitrate:%d bps, ch:%d, sample:%d Hz", settings.bit_rate, settings.channels, settings.sample_rate));
-    // action_convert has refused lists beyond a batch's capacity.
-    runner_.start(entries, settings);
+    return runner_.start(entries, settings);
 }
 
 void MainWindowController::refreshProgree() {
@@ -170,6 +185,7 @@ void MainWindowController::action_cancel_processing() {
     returnToFirstState(outlets.mThirdView);
     if (bottomDrawer_) bottomDrawer_->close();
     jobs_.removeAll();
+    startPending_ = false;
     reportWhenBatchEnds();
 }
 

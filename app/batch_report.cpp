@@ -61,15 +61,17 @@ void MainWindowController::rememberBatchJobs() {
 void MainWindowController::reportWhenBatchEnds() {
     if (!runner_.running()) {
         reportBatch();
+        if (startPending_) startBatch();
         return;
     }
     // A stopped batch still finishes the files in flight; their outcome is
-    // known once its thread has ended.
+    // known once its thread has ended. A batch asked for meanwhile starts then.
     if (reportTimer_) reportTimer_->invalidate();
     reportTimer_ = services_.timers->scheduledRepeatingTimer(kProgressInterval, [this] {
         if (runner_.running()) return;
         reportTimer_->invalidate();
         reportBatch();
+        if (startPending_) startBatch();
     });
 }
 

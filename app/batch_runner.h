@@ -42,9 +42,10 @@ public:
     virtual ~BatchRunner() = default;
     // The most entries one batch holds.
     virtual std::size_t capacity() const = 0;
-    // Describes the batch (at most MAX_BATCH_FILES entries) and starts it.
-    // Main thread; an earlier batch has been waited for.
-    virtual void start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) = 0;
+    // Describes the batch (at most capacity() entries) and starts it; false,
+    // with nothing started, when the set-up is refused. Main thread; an
+    // earlier batch has ended (running() is false).
+    virtual bool start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) = 0;
     virtual BatchSnapshot snapshot() const = 0;
     // The files in flight end as shorter outputs; returns at once.
     virtual void requestStop() = 0;

@@ -17,15 +17,17 @@ EngineBatchRunner::~EngineBatchRunner() {
     }
 }
 
-void EngineBatchRunner::start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
+bool EngineBatchRunner::start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
     wait();
-    // The caller has refused lists beyond the record's capacity.
-    (void)convert_batch_setup(ctx_, entries, settings);
+    // A refused set-up leaves an empty batch in the record: nothing of an
+    // earlier list is converted again.
+    if (!convert_batch_setup(ctx_, entries, settings)) return false;
     running_.store(true);
     thread_ = std::thread([this] {
         convert_batch(ctx_);
         running_.store(false);
     });
+    return true;
 }
 
 BatchSnapshot EngineBatchRunner::snapshot() const {

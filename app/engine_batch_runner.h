@@ -20,7 +20,7 @@ public:
 
     // The engine record's tables: MAX_BATCH_FILES.
     std::size_t capacity() const override { return MAX_BATCH_FILES; }
-    void start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) override;
+    bool start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) override;
     BatchSnapshot snapshot() const override;
     void requestStop() override;
     bool running() const override { return running_.load(); }

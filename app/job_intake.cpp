@@ -15,9 +15,7 @@
 namespace app {
 
 std::optional<joblist::Job> MainWindowController::assembleDictionary(const std::string &path) {
-    // No probe while a batch runs; a cancelled batch may still be finishing
-    // its current files.
-    runner_.wait();
+    // A probe has a record of its own: it never waits for a batch.
     std::optional<joblist::Job> job = jobFromProbe(path, joblist::probeFile(path));
     if (!job) alert(text::kNotMedia, path);
     return job;
@@ -46,7 +44,6 @@ std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string
 
 std::unordered_map<std::string, joblist::ProbedFile> MainWindowController::probeAll(
     const std::vector<std::string> &paths) {
-    runner_.wait();
     // Each path once, and none already listed (those are skipped anyway).
     std::vector<std::string> unique;
     std::unordered_set<std::string> seen;

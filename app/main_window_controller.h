@@ -189,8 +189,13 @@ private:
     void replacePass(const std::string &path);
     // Opens the video-quality warning when the file looks like a video.
     void noteFileKind(const std::string &path);
-    // Hands the jobs and the output parameters to the runner, which starts the batch.
-    void prepareBatch();
+    // Starts the batch of the list shown in the third state: its timer, its
+    // report, the runner. A set-up the runner refuses is told, and the list
+    // comes back.
+    void startBatch();
+    // Hands the jobs and the output parameters to the runner, which starts
+    // the batch; false when the runner refused its set-up.
+    bool prepareBatch();
     void removeFinishedSources(const BatchSnapshot &batch);
     void showOverallProgress(int32_t finished, int32_t percent, int32_t count);
     // The end-of-batch report: rememberBatchJobs at the start, then the
@@ -233,9 +238,10 @@ private:
     // an intake in the second state leaves the list view where it is.
     platform::View *shownStateView_ = nullptr;
 
-    // Waited for before a probe or a new batch, so that neither touches the
-    // engine while an earlier batch still runs.
+    // Never waited for on the window's thread: a batch started while a
+    // stopped one still finishes its files in flight waits on a timer.
     BatchRunner &runner_;
+    bool startPending_ = false;  // the third state shows a batch not yet handed to the runner
     bool intakeRunning_ = false;
     // First job of the running batch whose source the monitor has not dealt with.
     int32_t firstUnexaminedJob_ = 0;

@@ -42,10 +42,11 @@ public:
             if (outcome.status != Status::Converted) allConverted_ = false;
             text += (options_.json ? jsonLine(outcome) : textLine(outcome)) + "\n";
         }
-        if (text.empty()) return;
+        if (text.empty() || outputClosed_) return;
         clearStatus();
-        std::fputs(text.c_str(), stdout);
-        std::fflush(stdout);
+        // A reader that has gone (`| head -1`) ends the report, not the
+        // batch: SIGPIPE is ignored, and the failed write says so.
+        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) outputClosed_ = true;
     }
 
     void showStatus(const std::string &line) {
@@ -109,21 +110,25 @@ private:
     const bool statusShown_;
     std::size_t next_ = 0;
     bool allConverted_ = true;
+    bool outputClosed_ = false;
     std::string drawn_;
 };
 
 }  // namespace
 
-int runBatch(const Options &options, const Plan &plan) {
+int runBatch(const Options &options, const Plan &plan, TerminationWatch &signals) {
     AVConvert *ctx = convert_context_get();
     Reporter reporter(options, plan, ctx);
     const auto count = static_cast<int32_t>(plan.entries.size());
-    int signal = waitForTerminationSignal(0);  // one that came while probing
 
     if (count > 0) {
-        // planBatch never plans more entries than the record holds.
-        (void)convert_batch_setup(ctx, plan.entries, options.settings);
-        if (signal != 0) ctx->stop_requested.store(true);
+        if (!convert_batch_setup(ctx, plan.entries, options.settings)) {
+            std::fprintf(stderr, "mp3mill-cli: the batch cannot be set up: more than %d files\n", MAX_BATCH_FILES);
+            return 1;
+        }
+        // As the window's cancel: the files in flight end as shorter MP3s,
+        // no further file starts.
+        signals.stopThrough(&ctx->stop_requested);
         std::atomic<bool> done{false};
         std::thread batch([ctx, &done] {
             convert_batch(ctx);
@@ -137,20 +142,14 @@ int runBatch(const Options &options, const Plan &plan) {
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             reporter.showStatus(statusLine(ctx->files_finished.load(std::memory_order_relaxed), count, percent,
                                            joblist::estimateSecondsLeft(percent, elapsed)));
-            const int received = waitForTerminationSignal(kProgressIntervalMs);
-            if (received != 0 && signal == 0) {
-                // As the window's cancel: the files in flight end as shorter
-                // MP3s, no further file starts.
-                signal = received;
-                ctx->stop_requested.store(true);
-            }
+            (void)signals.waitFor(kProgressIntervalMs);
         }
         batch.join();
     }
     // Every entry has its final status now, also those never started.
     reporter.printReady(count, count > 0 ? ctx->current_index.load(std::memory_order_acquire) : 0);
     reporter.clearStatus();
-    if (signal != 0) return 128 + signal;
+    if (const int signal = signals.received(); signal != 0) return 128 + signal;
     return reporter.allConverted() ? 0 : 1;
 }
 

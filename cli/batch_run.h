@@ -5,11 +5,13 @@
 
 #include "cli/intake.h"
 #include "cli/options.h"
+#include "cli/signals.h"
 
 namespace cli {
 
 // Converts the plan and prints its report; returns the exit status
-// (0 all converted, 1 otherwise, 128 + the signal when one stopped it).
-int runBatch(const Options &options, const Plan &plan);
+// (0 all converted, 1 otherwise, 128 + the signal when one stopped it: the
+// caller then ends by that signal). The first signal stops the batch.
+int runBatch(const Options &options, const Plan &plan, TerminationWatch &signals);
 
 }  // namespace cli

@@ -23,7 +23,7 @@ int usageError(const std::string &message) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    cli::blockTerminationSignals();  // before any thread exists
+    cli::TerminationWatch signals;  // before any other thread exists
     const cli::ParseResult parsed = cli::parseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (std::holds_alternative<cli::ShowHelp>(parsed)) {
         std::fputs(cli::helpText(), stdout);
@@ -40,5 +40,11 @@ int main(int argc, char **argv) {
 
     // Every outcome is reported by the program itself.
     av_log_set_level(AV_LOG_QUIET);
-    return cli::runBatch(options, cli::planBatch(options));
+    // A signal while the inputs are walked and probed ends the program at once.
+    const int status = cli::runBatch(options, cli::planBatch(options), signals);
+    if (const int signal = signals.received(); signal != 0) {
+        std::fflush(nullptr);
+        cli::TerminationWatch::dieBy(signal);
+    }
+    return status;
 }

@@ -13,7 +13,18 @@ extern "C" {
 static_assert(BatchSettings{}.codec_id == AV_CODEC_ID_MP3, "the settings' default output is MP3");
 
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
-    if (entries.size() > static_cast<size_t>(MAX_BATCH_FILES)) return false;
+    if (entries.size() > static_cast<size_t>(MAX_BATCH_FILES)) {
+        // Refused, and the earlier batch gone from the record: a
+        // convert_batch after this converts nothing.
+        ctx->file_count.store(0, std::memory_order_relaxed);
+        ctx->stop_requested.store(false, std::memory_order_relaxed);
+        ctx->progress_percent.store(0, std::memory_order_relaxed);
+        ctx->files_finished.store(0, std::memory_order_relaxed);
+        ctx->files_started.store(0, std::memory_order_relaxed);
+        ctx->overall_percent.store(0, std::memory_order_relaxed);
+        ctx->current_index.store(-1, std::memory_order_release);
+        return false;
+    }
     const int32_t count = static_cast<int32_t>(entries.size());
     for (int32_t i = 0; i < count; ++i) {
         convert_context_set_paths(ctx, i, entries[i].input.c_str(), entries[i].output.c_str());

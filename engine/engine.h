@@ -154,8 +154,10 @@ struct BatchEntry {
 // Writes the batch description before convert_batch: every entry's paths,
 // file_count, the output parameters and options (the record's int fields,
 // filled from settings here and nowhere else), then the per-batch resets
-// (current_index = -1, stop_requested = false, progress 0). False, with the
-// record untouched, for more entries than MAX_BATCH_FILES.
+// (current_index = -1, stop_requested = false, progress 0). False for more
+// entries than MAX_BATCH_FILES, with an empty batch in the record
+// (file_count 0, the same resets), so that a convert_batch after it
+// converts nothing.
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings);
 
 // The numbering rule of output names: stem + extension, then stem_0 +

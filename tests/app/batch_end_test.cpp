@@ -201,23 +201,28 @@ TEST_F(Cancel, ReturnsAtOnceAndTheReportWaitsForTheFilesInFlight) {
     EXPECT_NE(w.panels.alerts.back().informativeText.find(text("report.stopped")), std::string::npos);
 }
 
-TEST_F(Cancel, AProbeRightAfterwardsWaitsForTheBatch) {
+// A probe has a record of its own: files added while the stopped batch
+// finishes its files in flight are probed at once.
+TEST_F(Cancel, AProbeRightAfterwardsDoesNotWaitForTheBatch) {
     w.c().action_cancel_processing();
     const int waitsBefore = w.runner.waits;
     w.dropArea.performDragOperation({F().mono48});
-    EXPECT_GT(w.runner.waits, waitsBefore);
-    EXPECT_FALSE(w.runner.running());
+    EXPECT_EQ(w.runner.waits, waitsBefore);
+    EXPECT_TRUE(w.runner.running());
     ASSERT_EQ(w.c().jobList().count(), 1u);
     EXPECT_EQ(w.c().jobList().nodeArray()[0].aSamplerate, 48000u);
 }
 
-// A new batch right after the previous one starts from a clean progress
-// view; a cancelled batch has had its report by then.
-void expectNewBatchRuns(fakes::Window &w, const fs::path &out) {
+// A new list of one file, converted.
+void convertANewList(fakes::Window &w, const fs::path &out) {
     w.dropArea.performDragOperation({F().mono48});
     w.chooseFolder(out.string());
-    const std::size_t startsBefore = w.runner.starts.size();
     w.c().action_convert();
+}
+
+// A new batch right after the previous one starts from a clean progress
+// view; a cancelled batch has had its report by then.
+void expectNewBatchRuns(fakes::Window &w, const fs::path &out, std::size_t startsBefore) {
     ASSERT_EQ(w.runner.starts.size(), startsBefore + 1);
     const std::size_t reportsBefore = w.alertCount("report.heading");
     EXPECT_EQ(w.labelCurName.stringValue(), "");
@@ -246,12 +251,60 @@ void expectNewBatchRuns(fakes::Window &w, const fs::path &out) {
     EXPECT_TRUE(w.labelSummary.isHidden());
 }
 
+// Convert while the stopped batch still finishes its files in flight: the
+// window shows the new batch at once without waiting on its thread, and the
+// batch starts once the stopped one has ended, after its report.
 TEST_F(Cancel, ANewBatchRightAfterACancelRuns) {
     ASSERT_EQ(w.labelCurName.stringValue(), "File: " + fs::path(F().video).filename().string());
     w.c().action_cancel_processing();
     fixtures::TempDir next;
-    expectNewBatchRuns(w, next.path());
-    EXPECT_EQ(w.alertCount("report.heading"), 1u) << "the cancelled batch's report came before the new one";
+    const std::size_t startsBefore = w.runner.starts.size();
+    const int waitsBefore = w.runner.waits;
+    convertANewList(w, next.path());
+    EXPECT_EQ(w.runner.waits, waitsBefore) << "the window's thread waited for the stopped batch";
+    EXPECT_EQ(w.runner.starts.size(), startsBefore) << "started while the engine still runs the stopped batch";
+    EXPECT_EQ(w.shownState(), &w.thirdView);
+    EXPECT_EQ(w.labelRemaining.stringValue(), "1");
+    EXPECT_TRUE(w.timers.latest()->fire());
+    EXPECT_EQ(w.runner.starts.size(), startsBefore);
+
+    w.runner.shot.currentIndex = 1;
+    w.runner.isRunning = false;
+    EXPECT_TRUE(w.timers.latest()->fire());
+    EXPECT_EQ(w.alertCount("report.heading"), 1u) << "the cancelled batch's report comes before the new one";
+    expectNewBatchRuns(w, next.path(), startsBefore);
+}
+
+// Cancel again before the stopped batch has ended: the new batch never starts.
+TEST_F(Cancel, CancellingAWaitingBatchStartsNothing) {
+    w.c().action_cancel_processing();
+    fixtures::TempDir next;
+    const std::size_t startsBefore = w.runner.starts.size();
+    convertANewList(w, next.path());
+    w.c().action_cancel_processing();
+    EXPECT_EQ(w.shownState(), &w.firstView);
+    EXPECT_TRUE(w.c().jobList().empty());
+    w.runner.shot.currentIndex = 1;
+    w.runner.isRunning = false;
+    EXPECT_TRUE(w.timers.latest()->fire());
+    EXPECT_EQ(w.runner.starts.size(), startsBefore);
+    EXPECT_EQ(w.alertCount("report.heading"), 1u);
+}
+
+// A set-up the runner refuses starts nothing: the user is told, and the
+// list comes back as it was.
+TEST(Batch, ARefusedSetUpIsToldAndTheListComesBack) {
+    fixtures::TempDir out;
+    fakes::Window w;
+    w.add({F().wav, F().flac});
+    w.chooseFolder(out.path().string());
+    w.runner.acceptStarts = false;
+    w.c().action_convert();
+    EXPECT_EQ(w.runner.starts.size(), 1u);
+    EXPECT_EQ(w.alertCount("too_many_files"), 1u);
+    EXPECT_EQ(w.shownState(), &w.secondView);
+    EXPECT_EQ(w.c().jobList().count(), 2u);
+    EXPECT_EQ(w.c().refreshTimer(), nullptr);
 }
 
 TEST(Batch, ANewBatchRightAfterAFinishedOneRuns) {
@@ -262,7 +315,9 @@ TEST(Batch, ANewBatchRightAfterAFinishedOneRuns) {
     w.c().action_convert();
     w.runner.finishAll();
     ASSERT_TRUE(w.timers.latest()->fire());
-    expectNewBatchRuns(w, next.path());
+    const std::size_t startsBefore = w.runner.starts.size();
+    convertANewList(w, next.path());
+    expectNewBatchRuns(w, next.path(), startsBefore);
 }
 
 TEST(Batch, QuittingDuringABatchStopsItAndWaits) {

@@ -152,7 +152,7 @@ TEST(Convert, StartHandsTheJobsToTheRunnerAndEntersTheProgressView) {
         const int waitsBefore = w.runner.waits;
 
         w.c().action_convert();
-        EXPECT_GT(w.runner.waits, waitsBefore) << "an earlier batch is waited for";
+        EXPECT_EQ(w.runner.waits, waitsBefore) << "the window's thread never waits for a batch";
         ASSERT_EQ(w.runner.starts.size(), 1u);
         const fakes::FakeBatchRunner::Start &start = w.runner.starts[0];
         ASSERT_EQ(start.entries.size(), 3u);

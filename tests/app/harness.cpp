@@ -7,12 +7,14 @@
 
 namespace fakes {
 
-void FakeBatchRunner::start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
+bool FakeBatchRunner::start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
     starts.push_back({entries, settings});
+    if (!acceptStarts) return false;
     shot = {};
     shot.fileCount = static_cast<int32_t>(entries.size());
     shot.entries.resize(entries.size());
     isRunning = true;
+    return true;
 }
 
 void FakeBatchRunner::setEntry(std::size_t i, uint8_t status, uint8_t reason, int64_t writtenMs) {

@@ -15,8 +15,9 @@
 namespace fakes {
 
 // Batches that do only what the test says: start records the batch and
-// shows it just begun; the test sets the snapshot of each tick and says
-// when the batch has ended (running = false). wait() ends it as well.
+// shows it just begun (or refuses it, with acceptStarts false); the test
+// sets the snapshot of each tick and says when the batch has ended
+// (running = false). wait() ends it as well.
 class FakeBatchRunner : public app::BatchRunner {
 public:
     struct Start {
@@ -24,7 +25,7 @@ public:
         BatchSettings settings;
     };
     std::size_t capacity() const override { return maxEntries; }
-    void start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) override;
+    bool start(const std::vector<BatchEntry> &entries, const BatchSettings &settings) override;
     app::BatchSnapshot snapshot() const override { return shot; }
     void requestStop() override {
         ++stopRequests;
@@ -45,6 +46,7 @@ public:
     std::vector<Start> starts;
     app::BatchSnapshot shot;
     bool isRunning = false;
+    bool acceptStarts = true;
     int stopRequests = 0;
     int waits = 0;
 };

@@ -35,10 +35,12 @@ std::string readAll(const fs::path &file) {
     return text.str();
 }
 
-// One run of the program, its stdout and stderr going to files in `work`.
+// One run of the program, its stdout and stderr going to files in `work`
+// (stdout to stdoutFd instead, when one is given).
 class Program {
 public:
-    Program(const fs::path &work, std::vector<std::string> args) : out_(work / "stdout"), err_(work / "stderr") {
+    Program(const fs::path &work, std::vector<std::string> args, int stdoutFd = -1)
+        : out_(work / "stdout"), err_(work / "stderr") {
         args.insert(args.begin(), MP3MILL_CLI);
         std::vector<char *> argv;
         for (std::string &arg : args) argv.push_back(arg.data());
@@ -52,7 +54,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (stdoutFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -80,19 +85,31 @@ public:
         return largest;
     }
 
-    // The exit status; -1 when the program did not exit by itself.
-    int wait() {
+    // The status as a shell tells it ($?: 128 + N for a death by signal N;
+    // diedBy() says which), or -1 when the program has not ended within
+    // the time allowed.
+    int wait(std::chrono::seconds allowed = std::chrono::seconds(120)) {
+        const auto until = std::chrono::steady_clock::now() + allowed;
         int status = 0;
-        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+        while (pid_ > 0) {
+            const pid_t ended = waitpid(pid_, &status, WNOHANG);
+            if (ended == pid_) break;
+            if (ended < 0 || std::chrono::steady_clock::now() > until) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (pid_ <= 0) return -1;
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        diedBy_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    int diedBy() const { return diedBy_; }
     std::string out() const { return readAll(out_); }
     std::string err() const { return readAll(err_); }
 
 private:
     fs::path out_, err_;
     pid_t pid_ = -1;
+    int diedBy_ = 0;
 };
 
 class CliRun : public ::testing::Test {
@@ -234,6 +251,7 @@ TEST_F(CliRun, SignalStopsTheBatchKeepingAShorterMp3) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         program.signal(c.signal);
         EXPECT_EQ(program.wait(), c.status) << program.err();
+        EXPECT_EQ(program.diedBy(), c.signal) << "the shell must see a death by the signal";
         EXPECT_EQ(program.out(), "stopped " + in("long.flac") + " -> " + output.string() + "\n" +
                                      "stopped " + in("good.flac") + ": not started\n");
         const fixtures::MediaInfo info = fixtures::readMedia(output);
@@ -241,6 +259,58 @@ TEST_F(CliRun, SignalStopsTheBatchKeepingAShorterMp3) {
         EXPECT_GT(info.decodedSamples, 0);
         EXPECT_LT(info.decodedSamples, static_cast<int64_t>(kLongSeconds * 44100 / 2));
         EXPECT_FALSE(fs::exists(dir / "out" / "good.mp3"));
+    }
+}
+
+// A signal while the inputs are still probed ends the program at once:
+// here a probe that never returns (a FIFO nobody writes to) is under way.
+// Nothing is converted, and the shell sees the death by the signal.
+TEST_F(CliRun, SignalWhileProbingEndsAtOnce) {
+    const fs::path stuck = dir / "in" / "stuck.flac";
+    ASSERT_EQ(mkfifo(stuck.c_str(), 0644), 0);
+    Program program(dir.path(), {"-o", out(""), in("good.flac"), stuck.string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(std::chrono::seconds(20)), 130) << "still probing";
+    EXPECT_EQ(program.diedBy(), SIGINT);
+    EXPECT_EQ(program.out(), "");
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+// A second signal ends the program at once, without finishing the file in
+// flight: it is either gone (its output never had a name) or, had the stop
+// finished it already, a complete MP3; never a partial file under its name.
+TEST_F(CliRun, SecondSignalEndsAtOnce) {
+    ASSERT_TRUE(fixtures::makeTone(dir / "in" / "long.flac", 60, 44100, 2, {"-c:a", "flac"}));
+    Program program(dir.path(), {"-j", "1", "-o", out(""), in("long.flac"), in("good.flac")});
+    for (int i = 0; i < 3000 && program.writtenIn(dir / "out") <= 64 * 1024; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    program.signal(SIGINT);
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(), 130);
+    EXPECT_EQ(program.diedBy(), SIGINT);
+    if (fs::exists(out("long.mp3"))) fixtures::expectMp3(fixtures::readMedia(out("long.mp3")), 320000);
+    EXPECT_FALSE(fs::exists(out("good.mp3")));
+}
+
+// `mp3mill-cli ... | head -1`: once the reader has gone, the report stops
+// and the batch goes on to its end, every file converted.
+TEST_F(CliRun, ClosedStandardOutputStopsTheReportNotTheBatch) {
+    ASSERT_TRUE(fixtures::makeTone(dir / "in" / "later.flac", 20, 44100, 2, {"-c:a", "flac"}));
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);  // the program holds the write end only
+    Program program(dir.path(), {"-j", "1", "-o", out(""), in("good.flac"), in("later.flac"), in("D")}, pipeFds[1]);
+    close(pipeFds[1]);
+    std::string first;
+    char c = 0;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') first += c;
+    close(pipeFds[0]);  // as head does after its line
+    EXPECT_EQ(first, "converted " + in("good.flac") + " -> " + out("good.mp3"));
+    EXPECT_EQ(program.wait(), 0) << program.err();
+    EXPECT_EQ(program.diedBy(), 0);
+    for (const char *name : {"good.mp3", "later.mp3", "one.mp3", "two.mp3"}) {
+        SCOPED_TRACE(name);
+        fixtures::expectMp3(fixtures::readMedia(out(name)), 320000);
     }
 }
 

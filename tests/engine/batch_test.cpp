@@ -223,6 +223,27 @@ TEST_F(BatchTest, EmptyBatchEndsAtOnce) {
     }
 }
 
+// A refused set-up (a list beyond the tables) after a batch that ran: the
+// batch after it converts nothing, none of the earlier list again.
+TEST_F(BatchTest, RefusedSetUpLeavesNothingToConvert) {
+    AVConvert *ctx = prepareBatch({{in("short.flac"), out("earlier.mp3")}});
+    convert_batch(ctx);
+    ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
+    fs::remove(out("earlier.mp3"));
+    ctx->stop_requested.store(true);
+
+    const std::vector<BatchEntry> tooMany(static_cast<size_t>(MAX_BATCH_FILES) + 1,
+                                          BatchEntry{in("short.flac").string(), out("too_many.mp3").string()});
+    EXPECT_FALSE(convert_batch_setup(ctx, tooMany, BatchSettings{}));
+    EXPECT_EQ(ctx->file_count.load(), 0);
+    EXPECT_EQ(ctx->current_index.load(), -1);
+    EXPECT_FALSE(ctx->stop_requested.load());
+    convert_batch(ctx);
+    EXPECT_EQ(ctx->current_index.load(), 0);
+    EXPECT_FALSE(fs::exists(out("earlier.mp3"))) << "the earlier list was converted again";
+    EXPECT_FALSE(fs::exists(out("too_many.mp3")));
+}
+
 // The percentage follows the written audio at every packet read, video
 // packets included: the audio (5.16 of 10 s) is written up to a packet at
 // 5.0x s (the encoder holds the last few frames back until it is drained),
