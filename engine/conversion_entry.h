@@ -118,5 +118,9 @@ struct ConversionEntry {
         failed = true;
     }
 
+    // Why writing the output failed: the reason its writer's error names
+    // (a full disk ...), else a write error.
+    FailureReason write_failure() const;
+
     bool stopping() const { return stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed); }
 };
