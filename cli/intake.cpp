@@ -101,7 +101,7 @@ Plan planBatch(const Options &options) {
     }
 
     jobs.assignOutputPaths(withoutTrailingSlashes(options.outputFolder),
-                           options.keepStructure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat);
+                           options.settings.keep_folder_structure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat);
     // A folder that cannot be made fails its entries in the engine.
     (void)jobs.createOutputFolders();
     for (const joblist::NodeInfo &node : jobs.nodeArray())

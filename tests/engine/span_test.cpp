@@ -46,7 +46,7 @@ protected:
     static fs::path in(const std::string &name) { return *dir_ / name; }
     static fs::path out(const std::string &name) { return *dir_ / ("out_" + name + ".mp3"); }
 
-    static AVConvert *run(const std::vector<BatchEntry> &entries, int32_t tagMode = 0) {
+    static AVConvert *run(const std::vector<BatchEntry> &entries, TagMode tagMode = TagMode::TitleArtistAlbum) {
         AVConvert *ctx = convert_context_get();
         BatchSettings settings;
         settings.tag_mode = tagMode;
@@ -128,16 +128,17 @@ TEST_F(SpanTest, MeetingSpansAddUpToTheSource) {
 TEST_F(SpanTest, EntryTagsStandInForTheSources) {
     const TagList tags = {{"title", "Second"}, {"artist", "Singer"}, {"album", "Disc"},
                           {"track", "2/9"},    {"composer", "Poet"}, {"genre", "Jazz"}};
-    for (const int32_t mode : {0, 1}) {
-        SCOPED_TRACE(mode);
-        const fs::path output = out("tags" + std::to_string(mode));
+    for (const TagMode mode : {TagMode::TitleArtistAlbum, TagMode::AllTagsAndCover}) {
+        const bool all = mode == TagMode::AllTagsAndCover;
+        SCOPED_TRACE(all);
+        const fs::path output = out(all ? "tags_all" : "tags_plain");
         const AVConvert *ctx = run({{in("noise.flac").string(), output.string(), "", {75, 150, 75}, tags}}, mode);
         ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
         std::map<std::string, std::string> written = fixtures::readMedia(output).tags;
         written.erase("encoder");
         std::map<std::string, std::string> expected = {
             {"title", "Second"}, {"artist", "Singer"}, {"album", "Disc"}, {"track", "2/9"}};
-        if (mode == 1) expected.insert({{"composer", "Poet"}, {"genre", "Jazz"}});
+        if (all) expected.insert({{"composer", "Poet"}, {"genre", "Jazz"}});
         EXPECT_EQ(written, expected);
     }
 }
