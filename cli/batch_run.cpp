@@ -37,7 +37,9 @@ public:
             const PlannedInput &input = plan_.inputs[next_];
             if (input.entry >= finalEntries) break;
             const Outcome outcome = outcomeOf(input);
-            if (outcome.status != Status::Converted) allConverted_ = false;
+            if (outcome.status != Status::Converted && outcome.status != Status::Updated &&
+                outcome.status != Status::Skipped)
+                allConverted_ = false;
             text += (options_.json ? jsonLine(outcome) : textLine(outcome)) + "\n";
         }
         if (text.empty()) return;
@@ -66,6 +68,12 @@ private:
     Outcome outcomeOf(const PlannedInput &input) const {
         Outcome outcome;
         outcome.input = input.path;
+        if (input.entry < 0 && !input.skipReason.empty()) {
+            outcome.status = Status::Skipped;
+            outcome.reason = input.skipReason;
+            outcome.output = input.skippedOutput;
+            return outcome;
+        }
         if (input.entry < 0) {
             outcome.status = Status::Refused;
             outcome.reason = input.refusal;
@@ -77,7 +85,11 @@ private:
         outcome.writtenMs = ctx_->written_ms[i].load(std::memory_order_relaxed);
         switch (ctx_->file_status[i].load(std::memory_order_relaxed)) {
         case FILE_STATUS_DONE:
-            outcome.status = Status::Converted;
+            // An update that found a stranger's file in place took a new name.
+            outcome.status = input.replaces && ctx_->entry_flags[i] & ENTRY_REPLACE_OUTPUT &&
+                                     output == plan_.entries[i].output
+                                 ? Status::Updated
+                                 : Status::Converted;
             outcome.output = output;
             break;
         case FILE_STATUS_FAILED:

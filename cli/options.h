@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "joblist/existing_outputs.h"
+#include "joblist/shard.h"
 
 namespace cli {
 
@@ -18,6 +20,14 @@ struct Options {
     bool json = false;                 // --json
     bool quiet = false;                // -q
     std::vector<std::string> paths;    // files and folders, in the order given
+    // --existing new|skip|update, --checksum
+    joblist::ExistingPolicy existing = joblist::ExistingPolicy::NewName;
+    joblist::SourceCompare compare = joblist::SourceCompare::SizeAndTime;
+    bool prune = false;                // --prune
+    bool copyMp3 = false;              // --copy-mp3
+    std::string filesFrom;             // --files-from FILE ("-": standard input); "" for none
+    bool nullSeparated = false;        // --null
+    joblist::Shard shard;              // --shard K/N
 };
 
 // --help and --version end the run at once.

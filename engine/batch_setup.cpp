@@ -17,6 +17,9 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
         convert_context_set_paths(ctx, i, entries[i].input.c_str(), entries[i].output.c_str());
         free(ctx->output_stems[i]);
         ctx->output_stems[i] = entries[i].output_stem.empty() ? nullptr : strdup(entries[i].output_stem.c_str());
+        free(ctx->record_sources[i]);
+        ctx->record_sources[i] = entries[i].record_source.empty() ? nullptr : strdup(entries[i].record_source.c_str());
+        ctx->entry_flags[i] = entries[i].flags;
     }
     ctx->file_count.store(count, std::memory_order_relaxed);
     ctx->audio_codec_id = settings.codec_id;

@@ -38,6 +38,7 @@ void ConvertContextDeleter::operator()(AVConvert *ctx) const {
         free(ctx->input_paths[i]);
         free(ctx->output_paths[i]);
         free(ctx->output_stems[i]);
+        free(ctx->record_sources[i]);
     }
     delete ctx;
 }

@@ -25,6 +25,7 @@ extern "C" {
 enum FileStatus : uint8_t {
     FILE_STATUS_DONE = 1,
     FILE_STATUS_FAILED = 2,
+    FILE_STATUS_SKIPPED = 3,  // not converted: the plan found its output in place
     FILE_STATUS_PENDING = 255,
 };
 
@@ -114,6 +115,22 @@ struct AVConvert {
     // by the name it got (read it once current_index has passed i). A failed
     // entry leaves no file; NULL: the output path without its extension.
     char *output_stems[MAX_BATCH_FILES];
+    // Owned copies: entry i's source as its output records it (its path
+    // relative to the folder it was found under, see engine/source_record.h);
+    // NULL: the output gets no record.
+    char *record_sources[MAX_BATCH_FILES];
+    // Entry i's ENTRY_* flags (below), set with the paths.
+    uint8_t entry_flags[MAX_BATCH_FILES];
+};
+
+// What the plan decided for an entry beyond its paths.
+enum EntryFlag : uint8_t {
+    // output_paths[i] is our own output of the same source: the new file
+    // takes its place in one step. Anything else found there by then is
+    // kept, and the output takes a free numbered name instead.
+    ENTRY_REPLACE_OUTPUT = 1,
+    // Nothing to do: the entry ends at once as FILE_STATUS_SKIPPED.
+    ENTRY_SKIP = 2,
 };
 
 // Frees a record made by convert_context_new, with its path copies.
@@ -144,6 +161,8 @@ struct BatchEntry {
     std::string input;
     std::string output;
     std::string output_stem = {};  // see AVConvert::output_stems; "" for the output without its extension
+    std::string record_source = {};  // see AVConvert::record_sources; "" for no record
+    uint8_t flags = 0;               // EntryFlag bits
 };
 
 // The output every entry is converted to, and how many entries run at once.
