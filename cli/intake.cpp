@@ -85,9 +85,9 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
 
     const std::string outputFolder = withoutTrailingSlashes(options.outputFolder);
     const joblist::FolderLayout layout =
-        options.keepStructure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat;
-    joblist::ExistingOutputs existing(options.existing, options.compare,
-                                      output_settings_text(batchSettingsOf(options), false));
+        options.settings.keep_folder_structure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat;
+    joblist::ExistingOutputs existing(options.settings.existing_output, options.settings.source_compare,
+                                      output_settings_text(options.settings, false));
 
     // The first mention of a file counts; later ones are refused unprobed.
     // An input whose output is in place is decided here, before any probe.
@@ -168,7 +168,5 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
     }
     return plan;
 }
-
-BatchSettings batchSettingsOf(const Options &options) { return options.settings; }
 
 }  // namespace cli

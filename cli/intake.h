@@ -31,11 +31,8 @@ struct Plan {
 };
 
 // Builds the batch from the options' paths and then the listed ones
-// (--files-from). With keepStructure, creates the output subfolders of the
+// (--files-from). With settings.keep_folder_structure, creates the output subfolders of the
 // accepted inputs. The output names are the first free ones when planned.
 Plan planBatch(const Options &options, const std::vector<std::string> &listed = {});
-
-// The settings text the outputs of this run record (copyAudio: an MP3 source copied).
-BatchSettings batchSettingsOf(const Options &options);
 
 }  // namespace cli

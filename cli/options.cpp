@@ -21,6 +21,13 @@ std::optional<long> wholeNumber(const std::string &text) {
     return value;
 }
 
+// "32 48 ... 320"
+std::string offeredBitRates() {
+    std::string text;
+    for (const int32_t kbps : kBitRatesKbps) text += (text.empty() ? "" : " ") + std::to_string(kbps);
+    return text;
+}
+
 bool takesValue(const std::string &option) {
     return option == "-o" || option == "-b" || option == "-V" || option == "-j";
 }
@@ -46,7 +53,8 @@ const char *helpText() {
            "Converts audio and video files, and the files in folders, to MP3 files in DIR.\n"
            "\n"
            "  -o DIR            output folder (must exist and be writable)\n"
-           "  -b KBPS           constant bit rate: 32 48 64 96 128 160 192 256 320 (default 320)\n"
+           "  -b KBPS           constant bit rate: " + offeredBitRates() + " (default " +
+           std::to_string(kDefaultBitRate / 1000) + ")\n"
            "  -V N              variable quality, 0 (best) to 9, instead of -b\n"
            "  -j N              files converted at once (default: one per CPU)\n"
            "  --all-tags        copy every tag and the cover, not only title, artist, album\n"
@@ -94,22 +102,22 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
         if (word == "--help" || word == "-h") return ShowHelp{};
         if (word == "--version") return ShowVersion{};
         if (word == "--all-tags") {
-            options.settings.tag_mode = 1;
+            options.settings.tag_mode = TagMode::AllTagsAndCover;
         } else if (word == "--id3v2.3") {
-            options.settings.id3_version = 3;
+            options.settings.id3_version = Id3Version::V2_3;
         } else if (word == "--keep-structure") {
-            options.keepStructure = true;
+            options.settings.keep_folder_structure = true;
         } else if (word == "--json") {
             options.json = true;
         } else if (word == "-q") {
             options.quiet = true;
         } else if (word == "--checksum") {
-            options.compare = joblist::SourceCompare::Content;
+            options.settings.source_compare = SourceCompare::Content;
             checksumGiven = true;
         } else if (word == "--prune") {
             options.prune = true;
         } else if (word == "--copy-mp3") {
-            options.copyMp3 = true;
+            options.settings.copy_mp3_sources = true;
         } else if (word == "--null") {
             options.nullSeparated = true;
         } else if (takesLongValue(word.substr(0, word.find('=')))) {
@@ -125,11 +133,11 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
             }
             if (option == "--existing") {
                 if (value == "new") {
-                    options.existing = joblist::ExistingPolicy::NewName;
+                    options.settings.existing_output = ExistingOutput::NewName;
                 } else if (value == "skip") {
-                    options.existing = joblist::ExistingPolicy::Skip;
+                    options.settings.existing_output = ExistingOutput::Skip;
                 } else if (value == "update") {
-                    options.existing = joblist::ExistingPolicy::Update;
+                    options.settings.existing_output = ExistingOutput::Update;
                 } else {
                     return UsageError{"--existing " + value + ": must be new, skip or update"};
                 }
@@ -157,17 +165,15 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
                 outputGiven = true;
             } else if (option == "-b") {
                 const std::optional<long> kbps = wholeNumber(value);
-                if (!kbps || std::find(std::begin(kBitRatesKbps), std::end(kBitRatesKbps), *kbps) ==
-                                 std::end(kBitRatesKbps))
-                    return UsageError{"-b " + value +
-                                      ": the bit rate must be one of 32 48 64 96 128 160 192 256 320"};
+                if (!kbps || !isOfferedBitRate(int64_t{*kbps} * 1000))
+                    return UsageError{"-b " + value + ": the bit rate must be one of " + offeredBitRates()};
                 options.settings.bit_rate = static_cast<int32_t>(*kbps * 1000);
                 bitRateGiven = true;
             } else if (option == "-V") {
                 const std::optional<long> quality = wholeNumber(value);
-                if (!quality || *quality < 0 || *quality > 9)
+                if (!quality || *quality < kBestVbrQuality || *quality > kLowestVbrQuality)
                     return UsageError{"-V " + value + ": the quality must be 0 to 9"};
-                options.settings.rate_control = 1;
+                options.settings.rate_control = RateControl::VariableQuality;
                 options.settings.vbr_quality = static_cast<int32_t>(*quality);
                 qualityGiven = true;
             } else {  // -j
@@ -183,7 +189,7 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
     }
     if (bitRateGiven && qualityGiven) return UsageError{"-b and -V exclude each other"};
     if (!outputGiven) return UsageError{"no output folder (-o DIR)"};
-    const bool updating = options.existing == joblist::ExistingPolicy::Update;
+    const bool updating = options.settings.existing_output == ExistingOutput::Update;
     if (checksumGiven && !updating) return UsageError{"--checksum needs --existing update"};
     if (options.prune && !updating) return UsageError{"--prune needs --existing update"};
     if (options.nullSeparated && options.filesFrom.empty()) return UsageError{"--null needs --files-from"};

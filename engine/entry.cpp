@@ -82,6 +82,15 @@ void merge_tags(AVDictionary **to, const AVDictionary *from, bool stream) {
     }
 }
 
+// The tags given for the entry, in place of its source's: all of them with
+// every tag, else the plain set (title, artist, album) and the track number.
+void copy_entry_tags(AVDictionary **to, const AVDictionary *from, TagMode tag_mode) {
+    static const char *const kPlainKeys[] = {"title", "artist", "album", "track"};
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = av_dict_get(from, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+        if (tag_mode == TagMode::AllTagsAndCover || key_in(tag->key, kPlainKeys)) av_dict_set(to, tag->key, tag->value, 0);
+}
+
 // Picture codecs the ID3v2 writer can name in an APIC frame.
 bool is_cover_codec(AVCodecID id) {
     return id == AV_CODEC_ID_MJPEG || id == AV_CODEC_ID_PNG || id == AV_CODEC_ID_GIF || id == AV_CODEC_ID_BMP;
@@ -245,10 +254,10 @@ FailureReason open_input(ConversionEntry &entry) {
         entry.tag_title = tag_value(input->metadata, "title");
         entry.tag_artist = tag_value(input->metadata, "artist");
         entry.tag_album = tag_value(input->metadata, "album");
-        if (entry.tag_mode == 1) entry.cover_stream_index = find_attached_picture(input);
+        if (entry.tag_mode == TagMode::AllTagsAndCover) entry.cover_stream_index = find_attached_picture(input);
         if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
     }
-    entry.duration_us = input->duration;
+    entry.duration_us = entry.has_span() ? span_duration_us(entry, input->duration) : input->duration;
     return FAILURE_NONE;
 }
 
@@ -281,10 +290,10 @@ bool open_encoder(ConversionEntry &entry) {
     encoder->codec_id = row->id;
     encoder->bit_rate = entry.bit_rate;
     if (encoder->bit_rate < row->minimum_bit_rate) encoder->bit_rate = row->minimum_bit_rate;
-    if (entry.rate_control == 1) {
+    if (entry.rate_control == RateControl::VariableQuality) {
         // Variable quality: LAME's V scale, 0 (best) to 9, no fixed rate.
         encoder->flags |= AV_CODEC_FLAG_QSCALE;
-        encoder->global_quality = FF_QP2LAMBDA * std::clamp(entry.vbr_quality, 0, 9);
+        encoder->global_quality = FF_QP2LAMBDA * std::clamp(entry.vbr_quality, kBestVbrQuality, kLowestVbrQuality);
         encoder->bit_rate = 0;
     }
     encoder->sample_rate = entry.sample_rate;
@@ -335,15 +344,21 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
       bit_rate(ctx.audio_bit_rate),
       sample_rate(ctx.audio_sample_rate),
       channels(ctx.audio_channels),
-      tag_mode(ctx.tag_mode),
-      id3_version(ctx.id3_version),
-      rate_control(ctx.rate_control),
+      tag_mode(ctx.tag_mode == static_cast<int32_t>(TagMode::AllTagsAndCover) ? TagMode::AllTagsAndCover
+                                                                              : TagMode::TitleArtistAlbum),
+      id3_version(ctx.id3_version == static_cast<int32_t>(Id3Version::V2_3) ? Id3Version::V2_3 : Id3Version::V2_4),
+      rate_control(ctx.rate_control == static_cast<int32_t>(RateControl::VariableQuality)
+                       ? RateControl::VariableQuality
+                       : RateControl::ConstantBitRate),
       vbr_quality(ctx.vbr_quality),
       stop_requested(&ctx.stop_requested) {
     if (entry_index >= 0 && entry_index < MAX_BATCH_FILES) {
         input_path = ctx.input_paths[entry_index];
         output_path = ctx.output_paths[entry_index];
         if (ctx.output_stems[entry_index] != nullptr) output_stem = ctx.output_stems[entry_index];
+        entry_tags = ctx.entry_tags[entry_index];
+        if (ctx.span_rate[entry_index] > 0)
+            set_entry_span(*this, {ctx.span_start[entry_index], ctx.span_end[entry_index], ctx.span_rate[entry_index]});
         if (ctx.record_sources[entry_index] != nullptr) record_source = ctx.record_sources[entry_index];
         flags = ctx.entry_flags[entry_index];
     }
@@ -356,7 +371,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
     settings.id3_version = id3_version;
     settings.rate_control = rate_control;
     settings.vbr_quality = vbr_quality;
-    record_settings = output_settings_text(settings, false);
+    record_settings = output_settings_text(settings, false, span);
 }
 
 ConversionEntry::~ConversionEntry() { release_entry(*this); }
@@ -393,7 +408,9 @@ bool prepare_entry(ConversionEntry &entry) {
     entry.output_stream = avformat_new_stream(output, nullptr);
     if (entry.output_stream == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     AVDictionary **metadata = &output->metadata;
-    if (entry.tag_mode == 1) {
+    if (entry.entry_tags != nullptr) {
+        copy_entry_tags(metadata, entry.entry_tags, entry.tag_mode);
+    } else if (entry.tag_mode == TagMode::AllTagsAndCover) {
         // Every tag: the container's, then what the audio stream adds
         // (Ogg and Opus keep their tags on the stream).
         const AVFormatContext *input = entry.input_context.get();
@@ -407,7 +424,7 @@ bool prepare_entry(ConversionEntry &entry) {
     if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
     if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
-    if (entry.tag_mode == 1 && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
+    if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
         return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     if (entry.stopping()) return stop_entry(entry);
 
@@ -419,7 +436,7 @@ bool prepare_entry(ConversionEntry &entry) {
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     AVDictionary *header_options = nullptr;
-    if (entry.id3_version == 3 && is_mp3_muxer(entry.output_format))
+    if (entry.id3_version == Id3Version::V2_3 && is_mp3_muxer(entry.output_format))
         av_dict_set(&header_options, "id3v2_version", "3", 0);
     const int header = avformat_write_header(output, &header_options);
     ffmpeg::DictionaryPtr unused_options(header_options);

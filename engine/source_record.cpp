@@ -135,14 +135,17 @@ std::optional<SourceRecord> read_output_record(const char *path) {
     return parse_source_record(tag->value);
 }
 
-std::string output_settings_text(const BatchSettings &settings, bool copy_audio) {
+std::string output_settings_text(const BatchSettings &settings, bool copy_audio, const SourceSpan &span) {
     std::string text = copy_audio ? "copy"
-                       : settings.rate_control == 1
+                       : settings.rate_control == RateControl::VariableQuality
                            ? "vbr" + std::to_string(settings.vbr_quality)
                            : "cbr" + std::to_string(settings.bit_rate);
     if (!copy_audio)
         text += "/" + std::to_string(settings.sample_rate) + "Hz/" + std::to_string(settings.channels) + "ch";
-    text += settings.tag_mode == 1 ? "/alltags" : "/basictags";
-    text += settings.id3_version == 3 ? "/id3v2.3" : "/id3v2.4";
+    text += settings.tag_mode == TagMode::AllTagsAndCover ? "/alltags" : "/basictags";
+    text += settings.id3_version == Id3Version::V2_3 ? "/id3v2.3" : "/id3v2.4";
+    // A part of a source (a track of a disc image) is another output of it.
+    if (!span.whole())
+        text += "/span" + std::to_string(span.start) + "-" + std::to_string(span.end) + "@" + std::to_string(span.rate);
     return text;
 }

@@ -48,5 +48,6 @@ bool read_source_fingerprint(const char *path, bool with_hash, SourceRecord &int
 std::optional<SourceRecord> read_output_record(const char *path);
 
 // The output settings an MP3 records: what decides its audio and its tags.
-// copy_audio: the source's MP3 frames copied rather than encoded.
-std::string output_settings_text(const BatchSettings &settings, bool copy_audio);
+// copy_audio: the source's MP3 frames copied rather than encoded; span: the
+// part of the source the output holds.
+std::string output_settings_text(const BatchSettings &settings, bool copy_audio, const SourceSpan &span = {});

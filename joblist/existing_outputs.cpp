@@ -35,7 +35,7 @@ std::string recordedSourceOf(const std::string &inputPath, const std::string &re
     return relativeFolder.empty() ? name : stringByAppendingPathComponent(relativeFolder, name);
 }
 
-ExistingOutputs::ExistingOutputs(ExistingPolicy policy, SourceCompare compare, std::string settings)
+ExistingOutputs::ExistingOutputs(ExistingOutput policy, SourceCompare compare, std::string settings)
     : policy_(policy), compare_(compare), settings_(std::move(settings)) {}
 
 const std::set<std::string> &ExistingOutputs::namesIn(const std::string &folder) {
@@ -53,7 +53,7 @@ ExistingDecision ExistingOutputs::decide(const std::string &inputPath, const std
                                          const std::string &stem, const std::string &extension) {
     using Action = ExistingDecision::Action;
     using Reason = ExistingDecision::Reason;
-    if (policy_ == ExistingPolicy::NewName) return {};
+    if (policy_ == ExistingOutput::NewName) return {};
     const std::string folder = stringByDeletingLastPathComponent(stem);
     const std::string base = lastPathComponent(stem);
     const std::set<std::string> &names = namesIn(folder);
@@ -83,7 +83,7 @@ ExistingDecision ExistingOutputs::decide(const std::string &inputPath, const std
     }
 
     ExistingDecision decision;
-    if (policy_ == ExistingPolicy::Skip) {
+    if (policy_ == ExistingOutput::Skip) {
         const std::string plain = stem + extension;
         if (!ours.empty()) {
             decision.output = ours.front();

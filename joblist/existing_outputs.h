@@ -10,22 +10,10 @@
 #include <set>
 #include <string>
 
+#include "engine/batch_settings.h"
 #include "engine/source_record.h"
 
 namespace joblist {
-
-// What happens when an input's output exists already.
-enum class ExistingPolicy {
-    NewName,  // the output takes a free numbered name (nothing is looked up)
-    Skip,     // the input is not converted when its output name exists
-    Update,   // our output of the source is kept when up to date, else replaced
-};
-
-// How an input's source state is compared with the one its output records.
-enum class SourceCompare {
-    SizeAndTime,  // size and modification time
-    Content,      // size and content hash
-};
 
 struct ExistingDecision {
     enum class Action {
@@ -56,7 +44,7 @@ std::string recordedSourceOf(const std::string &inputPath, const std::string &re
 class ExistingOutputs {
 public:
     // settings: output_settings_text of the pass's settings.
-    ExistingOutputs(ExistingPolicy policy, SourceCompare compare, std::string settings);
+    ExistingOutputs(ExistingOutput policy, SourceCompare compare, std::string settings);
 
     // The decision for the source at inputPath whose output would be
     // stem + extension (stem: the output folder and name without extension).
@@ -67,7 +55,7 @@ private:
     // The names in folder (listed once per pass).
     const std::set<std::string> &namesIn(const std::string &folder);
 
-    ExistingPolicy policy_;
+    ExistingOutput policy_;
     SourceCompare compare_;
     std::string settings_;
     std::map<std::string, std::set<std::string>> listed_;

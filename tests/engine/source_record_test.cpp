@@ -24,7 +24,15 @@ TEST(SourceRecordOutput, RecordsTheSourceAndReplacesOnlyOurOwnOutputOfIt) {
     AVConvert *ctx = convert_context_get();
     BatchSettings settings;
     settings.bit_rate = 128000;
-    ASSERT_TRUE(convert_batch_setup(ctx, {{(dir / "a.flac").string(), ours, "", "Music/a.flac"}}, settings));
+    const auto entry = [](const fs::path &input, const std::string &output, const std::string &source,
+                          uint8_t flags = 0) {
+        BatchEntry e{input.string(), output};
+        e.output_stem = output.substr(0, output.size() - 4);
+        e.record_source = source;
+        e.flags = flags;
+        return e;
+    };
+    ASSERT_TRUE(convert_batch_setup(ctx, {entry(dir / "a.flac", ours, "Music/a.flac")}, settings));
     convert_batch(ctx);
     ASSERT_EQ(statuses(ctx), std::vector<int>{FILE_STATUS_DONE});
     const std::optional<SourceRecord> record = read_output_record(ours.c_str());
@@ -42,10 +50,10 @@ TEST(SourceRecordOutput, RecordsTheSourceAndReplacesOnlyOurOwnOutputOfIt) {
     // The same source again, replacing: in place. A replace aimed at a file
     // that is not ours, or ours of another source, takes a numbered name.
     ASSERT_TRUE(convert_batch_setup(ctx,
-                                    {{(dir / "b.flac").string(), ours, (dir / "ours").string(), "Music/a.flac", ENTRY_REPLACE_OUTPUT},
-                                     {(dir / "b.flac").string(), theirs, (dir / "theirs").string(), "Music/b.flac", ENTRY_REPLACE_OUTPUT},
-                                     {(dir / "b.flac").string(), ours, (dir / "ours").string(), "Other/a.flac", ENTRY_REPLACE_OUTPUT},
-                                     {(dir / "a.flac").string(), (dir / "skipped.mp3").string(), "", "Music/a.flac", ENTRY_SKIP}},
+                                    {entry(dir / "b.flac", ours, "Music/a.flac", ENTRY_REPLACE_OUTPUT),
+                                     entry(dir / "b.flac", theirs, "Music/b.flac", ENTRY_REPLACE_OUTPUT),
+                                     entry(dir / "b.flac", ours, "Other/a.flac", ENTRY_REPLACE_OUTPUT),
+                                     entry(dir / "a.flac", (dir / "skipped.mp3").string(), "Music/a.flac", ENTRY_SKIP)},
                                     settings));
     convert_batch(ctx);
     EXPECT_EQ(statuses(ctx), (std::vector<int>{FILE_STATUS_DONE, FILE_STATUS_DONE, FILE_STATUS_DONE, FILE_STATUS_SKIPPED}));

@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using joblist::ExistingDecision;
-using joblist::ExistingPolicy;
-using joblist::SourceCompare;
 using Action = ExistingDecision::Action;
 using Reason = ExistingDecision::Reason;
 
@@ -52,7 +50,7 @@ protected:
         return source_record_text(record);
     }
 
-    ExistingDecision decide(ExistingPolicy policy, SourceCompare compare = SourceCompare::SizeAndTime) {
+    ExistingDecision decide(ExistingOutput policy, SourceCompare compare = SourceCompare::SizeAndTime) {
         joblist::ExistingOutputs outputs(policy, compare, kSettingsText);
         return outputs.decide(source, "lib/x.flac", (dir / "out" / "x").string());
     }
@@ -122,12 +120,12 @@ TEST_F(ExistingOutputsTest, EachPolicyOverTheCasesOfALibrary) {
         fs::create_directories(dir / "out");
         std::ofstream(source) << "0123456789";
         c.arrange();
-        EXPECT_EQ(decide(ExistingPolicy::NewName), ExistingDecision{});
+        EXPECT_EQ(decide(ExistingOutput::NewName), ExistingDecision{});
         const auto expect = [&](const Expected &e) {
             return ExistingDecision{e.action, e.reason, e.output.empty() ? "" : out(e.output), e.notOurs};
         };
-        EXPECT_EQ(decide(ExistingPolicy::Skip), expect(c.skip));
-        EXPECT_EQ(decide(ExistingPolicy::Update), expect(c.update));
+        EXPECT_EQ(decide(ExistingOutput::Skip), expect(c.skip));
+        EXPECT_EQ(decide(ExistingOutput::Update), expect(c.update));
     }
 }
 
@@ -136,19 +134,19 @@ TEST_F(ExistingOutputsTest, ChecksumComparesContentNotTime) {
     // Touched only: size and time say changed, the content says not.
     const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), later, 0), 0);
-    EXPECT_EQ(decide(ExistingPolicy::Update).action, Action::Replace);
-    EXPECT_EQ(decide(ExistingPolicy::Update, SourceCompare::Content).action, Action::Skip);
+    EXPECT_EQ(decide(ExistingOutput::Update).action, Action::Replace);
+    EXPECT_EQ(decide(ExistingOutput::Update, SourceCompare::Content).action, Action::Skip);
     // Other bytes behind the recorded size and time: only the content tells.
     fs::remove(out("x.mp3"));
     mp3("x.mp3", recordNow());
     changeSameSize(source, true);
-    EXPECT_EQ(decide(ExistingPolicy::Update).action, Action::Skip);
-    EXPECT_EQ(decide(ExistingPolicy::Update, SourceCompare::Content).action, Action::Replace);
+    EXPECT_EQ(decide(ExistingOutput::Update).action, Action::Skip);
+    EXPECT_EQ(decide(ExistingOutput::Update, SourceCompare::Content).action, Action::Replace);
 }
 
 TEST_F(ExistingOutputsTest, OneOutputServesOneInputOfAPass) {
     mp3("x.mp3", recordNow("x.flac"));
-    joblist::ExistingOutputs outputs(ExistingPolicy::Update, SourceCompare::SizeAndTime, kSettingsText);
+    joblist::ExistingOutputs outputs(ExistingOutput::Update, SourceCompare::SizeAndTime, kSettingsText);
     // Two files given by themselves with one name record the same source.
     EXPECT_EQ(outputs.decide(source, "x.flac", out("x")).output, out("x.mp3"));
     EXPECT_EQ(outputs.decide(source, "x.flac", out("x")), ExistingDecision{});
