@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -106,18 +105,6 @@ bool is_temporary_name(const char *name) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
     }
     return true;
-}
-
-// Six letters or digits that differ from process to process and call to call.
-void fill_random(char *out, unsigned salt) {
-    static std::atomic<unsigned> counter{0};
-    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    uint64_t value = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(time(nullptr)) ^
-                     (static_cast<uint64_t>(counter.fetch_add(1) + salt) * 0x9E3779B97F4A7C15ull);
-    for (size_t i = 0; i < kRandomLength; ++i) {
-        out[i] = kAlphabet[value % (sizeof kAlphabet - 1)];
-        value = value / (sizeof kAlphabet - 1) + 0x2545F4914F6CDD1Dull * (i + 1);
-    }
 }
 
 // errno values after which another placement method may work where this
@@ -226,33 +213,6 @@ int PendingOutput::place_hidden(const std::string &name) {
     const int error_number = errno;
     (void)unlink(name.c_str());
     return fail_with(error_number);
-}
-
-bool PendingOutput::replace(const std::string &existing) {
-    if (!flush()) return false;
-    if (unnamed_ && !name_unnamed_file_hidden()) return false;
-    if (rename(temp_path_.c_str(), existing.c_str()) != 0) return fail_with(errno) == 0;
-    temp_path_.clear();
-    close_file();
-    sync_folder();
-    return true;
-}
-
-// Gives an unnamed file a hidden temporary name, so that it can be renamed.
-bool PendingOutput::name_unnamed_file_hidden() {
-    const long name_max = pathconf(folder_.c_str(), _PC_NAME_MAX);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder_ + "/" + hidden_temporary_template("replacement", name_max);
-        // Only a candidate: linkat never replaces, a taken one is skipped.
-        fill_random(name.data() + name.size() - kRandomLength, static_cast<unsigned>(attempt));
-        if (place_unnamed(name) == 0) {
-            temp_path_ = name;
-            unnamed_ = false;
-            return true;
-        }
-        if (error_ != 0) return false;
-    }
-    return fail_with(EEXIST) == 0;
 }
 
 // The new name itself survives a power cut only once the folder is on disk.

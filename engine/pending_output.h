@@ -96,7 +96,6 @@ private:
     int place(const std::string &name);
     int place_unnamed(const std::string &name);
     int place_hidden(const std::string &name);
-    bool name_unnamed_file_hidden();
     void sync_folder() const;
     void close_file();
     int fail_with(int error_number);
