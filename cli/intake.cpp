@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
+#include <variant>
 
 #include "joblist/file_probe.h"
 #include "joblist/folder_walk.h"
@@ -94,14 +95,19 @@ Plan planBatch(const Options &options) {
                 job.dictionary = joblist::makeJobDictionary(input.path, result.durationUs);
                 job.node.inputFile = input.path;
                 job.node.relativeFolder = files[i].relativeFolder;
+                job.node.tags = result.tags;
                 jobs.append(std::move(job));
             }
         }
         plan.inputs.push_back(std::move(input));
     }
 
-    jobs.assignOutputPaths(withoutTrailingSlashes(options.outputFolder),
-                           options.keepStructure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat);
+    joblist::NamingOptions naming(options.keepStructure ? joblist::FolderLayout::KeepStructure
+                                                        : joblist::FolderLayout::Flat);
+    naming.portableNames = options.fatNames;
+    if (!options.namePattern.empty())  // checked when the command line was read
+        naming.pattern = std::get<joblist::NamePattern>(joblist::NamePattern::parse(options.namePattern));
+    jobs.assignOutputPaths(withoutTrailingSlashes(options.outputFolder), naming);
     // A folder that cannot be made fails its entries in the engine.
     (void)jobs.createOutputFolders();
     for (const joblist::NodeInfo &node : jobs.nodeArray())

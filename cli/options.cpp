@@ -8,6 +8,8 @@
 #include <optional>
 #include <system_error>
 
+#include "joblist/name_pattern.h"
+
 namespace cli {
 
 namespace {
@@ -29,7 +31,7 @@ bool takesValue(const std::string &option) {
 
 const char *usageSynopsis() {
     return "usage: mp3mill-cli -o DIR [-b KBPS | -V N] [-j N] [--all-tags] [--id3v2.3]\n"
-           "                   [--keep-structure] [--json] [-q] PATH...\n"
+           "                   [--keep-structure] [--name PATTERN] [--fat-names] [--json] [-q] PATH...\n"
            "       mp3mill-cli --help | --version\n";
 }
 
@@ -45,6 +47,10 @@ const char *helpText() {
            "  --all-tags        copy every tag and the cover, not only title, artist, album\n"
            "  --id3v2.3         write ID3v2.3 tags instead of ID3v2.4\n"
            "  --keep-structure  DIR/D/sub/x.mp3 for D/sub/x.flac of a folder D (default: all in DIR)\n"
+           "  --name PATTERN    name the outputs from their tags, e.g. '{albumartist}/{album}/{track:02} {title}';\n"
+           "                    fields: {title} {artist} {albumartist} {album} {track} {track:02} {disc}\n"
+           "                    {year} {genre} {stem} {folder}; a / makes folders; .mp3 is added\n"
+           "  --fat-names       names FAT, exFAT and NTFS take (automatic on such a file system)\n"
            "  --json            one JSON object per input instead of a line of text\n"
            "  -q                no status line on the terminal\n"
            "\n"
@@ -75,6 +81,20 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
             options.settings.id3_version = 3;
         } else if (word == "--keep-structure") {
             options.keepStructure = true;
+        } else if (word == "--fat-names") {
+            options.fatNames = true;
+        } else if (word == "--name" || word.starts_with("--name=")) {
+            std::string pattern;
+            if (word.size() > 6) {
+                pattern = word.substr(7);
+            } else if (i + 1 < args.size()) {
+                pattern = args[++i];
+            } else {
+                return UsageError{"option --name needs a pattern"};
+            }
+            if (const std::string problem = joblist::patternProblem(pattern); !problem.empty())
+                return UsageError{"--name: " + problem};
+            options.namePattern = pattern;
         } else if (word == "--json") {
             options.json = true;
         } else if (word == "-q") {

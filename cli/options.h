@@ -15,6 +15,8 @@ struct Options {
     std::string outputFolder;          // -o
     BatchSettings settings;            // -b / -V / -j / --all-tags / --id3v2.3
     bool keepStructure = false;        // --keep-structure
+    std::string namePattern;           // --name; "": named after the source file
+    bool fatNames = false;             // --fat-names
     bool json = false;                 // --json
     bool quiet = false;                // -q
     std::vector<std::string> paths;    // files and folders, in the order given

@@ -39,6 +39,7 @@ void ConvertContextDeleter::operator()(AVConvert *ctx) const {
         free(ctx->output_paths[i]);
         free(ctx->output_stems[i]);
     }
+    av_dict_free(&ctx->probe_tags);
     delete ctx;
 }
 

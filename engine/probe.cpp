@@ -4,6 +4,7 @@
 
 int probe_media_file(AVConvert *ctx) {
     ctx->audio_stream_index = -1;
+    av_dict_free(&ctx->probe_tags);
     ctx->audio_decoder_context = nullptr;
     ctx->audio_decoder = nullptr;
 
@@ -54,6 +55,10 @@ int probe_media_file(AVConvert *ctx) {
         }
         syslog(LOG_NOTICE, "abitrate:%d", ctx->audio_bit_rate);
     }
+
+    av_dict_copy(&ctx->probe_tags, input->metadata, 0);
+    if (ctx->audio_stream_index >= 0)
+        av_dict_copy(&ctx->probe_tags, input->streams[ctx->audio_stream_index]->metadata, AV_DICT_DONT_OVERWRITE);
 
     ctx->duration_us = input->duration;
     syslog(LOG_NOTICE, "get file duration:%lld", static_cast<long long>(ctx->duration_us));

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "joblist/mount_table.h"
 #include "joblist/path_text.h"
 
 namespace joblist {
@@ -75,37 +76,63 @@ bool JobList::isFileExist(const std::string &path) const {
 
 void JobList::assignOutputPaths(const std::string &outputFolder,
                                 const std::function<bool(const std::string &)> &pathExists,
-                                FolderLayout layout) {
+                                const NamingOptions &options, NameRules rules) {
     // Paths handed out earlier in this pass count as taken, or two inputs
     // with the same base name (a/take.wav, b/take.wav, take.mp4) would be
     // written to one file, the later overwriting the earlier.
     std::unordered_set<std::string> given;
-    auto taken = [&](const std::string &path) { return given.count(path) != 0 || pathExists(path); };
+    auto taken = [&](const std::string &path) {
+        return given.count(collisionKey(path, rules)) != 0 || pathExists(path);
+    };
 
     for (std::size_t i = 0; i < count(); ++i) {
-        const std::string &relative = nodeArray_[i].relativeFolder;
-        const std::string folder =
-            layout == FolderLayout::KeepStructure && !relative.empty() ? stringByAppendingPathComponent(outputFolder, relative) : outputFolder;
-        fileList_[i][kOutputPathKey] = folder;
-        const std::string stem = folder + "/" + stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey));
+        const NodeInfo &node = nodeArray_[i];
+        std::string folder = outputFolder;
+        if (options.layout == FolderLayout::KeepStructure && !node.relativeFolder.empty())
+            folder = stringByAppendingPathComponent(
+                outputFolder, rules == NameRules::Portable ? cleanRelativePath(node.relativeFolder, rules)
+                                                           : node.relativeFolder);
+        const std::string sourceStem = stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey));
+        std::string name;  // below folder, without ".mp3"
+        if (options.pattern) {
+            const NameSource source{node.tags, sourceStem,
+                                    lastPathComponent(stringByDeletingLastPathComponent(node.inputFile))};
+            name = cleanRelativePath(options.pattern->render(source), rules);
+        } else {
+            // Today's rule on file systems that take any name; cleaned where not.
+            name = rules == NameRules::Portable ? cleanComponent(sourceStem, rules) : sourceStem;
+        }
+        const std::string stem = folder + "/" + name;
+        const std::string nameFolder = stringByDeletingLastPathComponent(name);
+        fileList_[i][kOutputPathKey] = nameFolder.empty() ? folder : stringByAppendingPathComponent(folder, nameFolder);
         // The engine numbers by the same rule when a name is taken by the
         // time the output is complete.
         std::string candidate = numbered_output_path(stem, -1);
         for (long n = 0; taken(candidate); ++n) candidate = numbered_output_path(stem, n);
         nodeArray_[i].outputStem = stem;
-        given.insert(candidate);
+        given.insert(collisionKey(candidate, rules));
         nodeArray_[i].outputFile = std::move(candidate);
     }
 }
 
-void JobList::assignOutputPaths(const std::string &folder, FolderLayout layout) {
-    assignOutputPaths(
-        folder,
-        [](const std::string &path) {
-            std::error_code error;  // an unreadable path counts as free, never throws
-            return std::filesystem::exists(path, error);
-        },
-        layout);
+namespace {
+
+bool existsOnDisk(const std::string &path) {
+    std::error_code error;  // an unreadable path counts as free, never throws
+    return std::filesystem::exists(path, error);
+}
+
+}  // namespace
+
+void JobList::assignOutputPaths(const std::string &folder,
+                                const std::function<bool(const std::string &)> &pathExists,
+                                const NamingOptions &options) {
+    assignOutputPaths(folder, pathExists, options,
+                      options.portableNames ? NameRules::Portable : nameRulesForFolder(folder));
+}
+
+void JobList::assignOutputPaths(const std::string &folder, const NamingOptions &options) {
+    assignOutputPaths(folder, existsOnDisk, options);
 }
 
 bool JobList::createOutputFolders() const {
