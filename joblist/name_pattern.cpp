@@ -115,8 +115,9 @@ std::string NamePattern::render(const NameSource &source) const {
     const TrackTags &t = source.tags;
     std::string path, component;
     const auto endComponent = [&](bool last) {
-        // Separators in a row, or one at either end, make no empty folder.
-        if (component.empty() && !last) return;
+        // Separators in a row, or one at either end, make no empty folder;
+        // after a trailing one the last folder is the file's name.
+        if (component.empty() && (!last || !path.empty())) return;
         if (!path.empty()) path += '/';
         // A number left out ("{track:02} {title}" without a track) leaves
         // no stray space at the start or end.
