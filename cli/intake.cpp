@@ -102,12 +102,7 @@ Plan planBatch(const Options &options) {
         plan.inputs.push_back(std::move(input));
     }
 
-    joblist::NamingOptions naming(options.keepStructure ? joblist::FolderLayout::KeepStructure
-                                                        : joblist::FolderLayout::Flat);
-    naming.portableNames = options.fatNames;
-    if (!options.namePattern.empty())  // checked when the command line was read
-        naming.pattern = std::get<joblist::NamePattern>(joblist::NamePattern::parse(options.namePattern));
-    jobs.assignOutputPaths(withoutTrailingSlashes(options.outputFolder), naming);
+    jobs.assignOutputPaths(withoutTrailingSlashes(options.outputFolder), joblist::NamingOptions::of(options.settings));
     // A folder that cannot be made fails its entries in the engine.
     (void)jobs.createOutputFolders();
     for (const joblist::NodeInfo &node : jobs.nodeArray())

@@ -22,7 +22,7 @@ struct Plan {
     std::vector<BatchEntry> entries;   // the accepted inputs, in the same order
 };
 
-// Builds the batch. With keepStructure, creates the output subfolders of the
+// Builds the batch. With settings.keep_folder_structure, creates the output subfolders of the
 // accepted inputs. The output names are the first free ones when planned.
 Plan planBatch(const Options &options);
 

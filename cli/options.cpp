@@ -23,6 +23,13 @@ std::optional<long> wholeNumber(const std::string &text) {
     return value;
 }
 
+// "32 48 ... 320"
+std::string offeredBitRates() {
+    std::string text;
+    for (const int32_t kbps : kBitRatesKbps) text += (text.empty() ? "" : " ") + std::to_string(kbps);
+    return text;
+}
+
 bool takesValue(const std::string &option) {
     return option == "-o" || option == "-b" || option == "-V" || option == "-j";
 }
@@ -41,7 +48,8 @@ const char *helpText() {
            "Converts audio and video files, and the files in folders, to MP3 files in DIR.\n"
            "\n"
            "  -o DIR            output folder (must exist and be writable)\n"
-           "  -b KBPS           constant bit rate: 32 48 64 96 128 160 192 256 320 (default 320)\n"
+           "  -b KBPS           constant bit rate: " + offeredBitRates() + " (default " +
+           std::to_string(kDefaultBitRate / 1000) + ")\n"
            "  -V N              variable quality, 0 (best) to 9, instead of -b\n"
            "  -j N              files converted at once (default: one per CPU)\n"
            "  --all-tags        copy every tag and the cover, not only title, artist, album\n"
@@ -76,13 +84,13 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
         if (word == "--help" || word == "-h") return ShowHelp{};
         if (word == "--version") return ShowVersion{};
         if (word == "--all-tags") {
-            options.settings.tag_mode = 1;
+            options.settings.tag_mode = TagMode::AllTagsAndCover;
         } else if (word == "--id3v2.3") {
-            options.settings.id3_version = 3;
+            options.settings.id3_version = Id3Version::V2_3;
         } else if (word == "--keep-structure") {
-            options.keepStructure = true;
+            options.settings.keep_folder_structure = true;
         } else if (word == "--fat-names") {
-            options.fatNames = true;
+            options.settings.portable_names = true;
         } else if (word == "--name" || word.starts_with("--name=")) {
             std::string pattern;
             if (word.size() > 6) {
@@ -94,7 +102,7 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
             }
             if (const std::string problem = joblist::patternProblem(pattern); !problem.empty())
                 return UsageError{"--name: " + problem};
-            options.namePattern = pattern;
+            options.settings.name_pattern = pattern;
         } else if (word == "--json") {
             options.json = true;
         } else if (word == "-q") {
@@ -115,17 +123,15 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
                 outputGiven = true;
             } else if (option == "-b") {
                 const std::optional<long> kbps = wholeNumber(value);
-                if (!kbps || std::find(std::begin(kBitRatesKbps), std::end(kBitRatesKbps), *kbps) ==
-                                 std::end(kBitRatesKbps))
-                    return UsageError{"-b " + value +
-                                      ": the bit rate must be one of 32 48 64 96 128 160 192 256 320"};
+                if (!kbps || !isOfferedBitRate(int64_t{*kbps} * 1000))
+                    return UsageError{"-b " + value + ": the bit rate must be one of " + offeredBitRates()};
                 options.settings.bit_rate = static_cast<int32_t>(*kbps * 1000);
                 bitRateGiven = true;
             } else if (option == "-V") {
                 const std::optional<long> quality = wholeNumber(value);
-                if (!quality || *quality < 0 || *quality > 9)
+                if (!quality || *quality < kBestVbrQuality || *quality > kLowestVbrQuality)
                     return UsageError{"-V " + value + ": the quality must be 0 to 9"};
-                options.settings.rate_control = 1;
+                options.settings.rate_control = RateControl::VariableQuality;
                 options.settings.vbr_quality = static_cast<int32_t>(*quality);
                 qualityGiven = true;
             } else {  // -j

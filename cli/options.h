@@ -13,10 +13,8 @@ namespace cli {
 // What one run converts, and how it reports.
 struct Options {
     std::string outputFolder;          // -o
-    BatchSettings settings;            // -b / -V / -j / --all-tags / --id3v2.3
-    bool keepStructure = false;        // --keep-structure
-    std::string namePattern;           // --name; "": named after the source file
-    bool fatNames = false;             // --fat-names
+    BatchSettings settings;            // -b / -V / -j / --all-tags / --id3v2.3 / --keep-structure
+                                       // --name / --fat-names
     bool json = false;                 // --json
     bool quiet = false;                // -q
     std::vector<std::string> paths;    // files and folders, in the order given
@@ -32,9 +30,6 @@ struct UsageError {
 };
 
 using ParseResult = std::variant<Options, ShowHelp, ShowVersion, UsageError>;
-
-// The bit rates (kbit/s) the window offers; -b takes one of them.
-inline constexpr int kBitRatesKbps[] = {32, 48, 64, 96, 128, 160, 192, 256, 320};
 
 // Parses the arguments after the program name. Options and paths may be
 // mixed; "--" ends the options. A value follows its option as the next word

@@ -10,6 +10,8 @@ extern "C" {
 
 #include "engine/engine.h"
 
+static_assert(BatchSettings{}.codec_id == AV_CODEC_ID_MP3, "the settings' default output is MP3");
+
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
     if (entries.size() > static_cast<size_t>(MAX_BATCH_FILES)) return false;
     const int32_t count = static_cast<int32_t>(entries.size());
@@ -24,9 +26,9 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
     ctx->audio_sample_rate = settings.sample_rate;
     ctx->audio_channels = settings.channels;
     ctx->worker_count = settings.worker_count;
-    ctx->tag_mode = settings.tag_mode;
-    ctx->id3_version = settings.id3_version;
-    ctx->rate_control = settings.rate_control;
+    ctx->tag_mode = static_cast<int32_t>(settings.tag_mode);
+    ctx->id3_version = static_cast<int32_t>(settings.id3_version);
+    ctx->rate_control = static_cast<int32_t>(settings.rate_control);
     ctx->vbr_quality = settings.vbr_quality;
     ctx->stop_requested.store(false, std::memory_order_relaxed);
     ctx->progress_percent.store(0, std::memory_order_relaxed);

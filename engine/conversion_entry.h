@@ -29,11 +29,12 @@ struct ConversionEntry {
     int32_t bit_rate = 0;
     int32_t sample_rate = 0;
     int32_t channels = 0;
-    // Output options (AVConvert::tag_mode and the fields after it).
-    int32_t tag_mode = 0;
-    int32_t id3_version = 0;
-    int32_t rate_control = 0;
-    int32_t vbr_quality = 0;
+    // Output options, read back from the record's int fields
+    // (AVConvert::tag_mode and the fields after it).
+    TagMode tag_mode = TagMode::TitleArtistAlbum;
+    Id3Version id3_version = Id3Version::V2_4;
+    RateControl rate_control = RateControl::ConstantBitRate;
+    int32_t vbr_quality = kBestVbrQuality;
     // Threads of the audio decoder: 2 overlaps decoding with encoding when
     // entries run one at a time; with several entries at once every core is
     // already busy.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/batch_settings.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -150,21 +152,9 @@ struct BatchEntry {
     std::string output_stem = {};  // see AVConvert::output_stems; "" for the output without its extension
 };
 
-// The output every entry is converted to, and how many entries run at once.
-struct BatchSettings {
-    int32_t codec_id = AV_CODEC_ID_MP3;
-    int32_t bit_rate = 320000;
-    int32_t sample_rate = 44100;
-    int32_t channels = 2;
-    int32_t worker_count = 0;  // see AVConvert::worker_count
-    int32_t tag_mode = 0;      // see AVConvert::tag_mode and the fields after it
-    int32_t id3_version = 0;
-    int32_t rate_control = 0;
-    int32_t vbr_quality = 0;
-};
-
 // Writes the batch description before convert_batch: every entry's paths,
-// file_count, the output parameters and options, then the per-batch resets
+// file_count, the output parameters and options (the record's int fields,
+// filled from settings here and nowhere else), then the per-batch resets
 // (current_index = -1, stop_requested = false, progress 0). False, with the
 // record untouched, for more entries than MAX_BATCH_FILES.
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings);

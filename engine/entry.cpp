@@ -233,7 +233,7 @@ FailureReason open_input(ConversionEntry &entry) {
         entry.tag_title = tag_value(input->metadata, "title");
         entry.tag_artist = tag_value(input->metadata, "artist");
         entry.tag_album = tag_value(input->metadata, "album");
-        if (entry.tag_mode == 1) entry.cover_stream_index = find_attached_picture(input);
+        if (entry.tag_mode == TagMode::AllTagsAndCover) entry.cover_stream_index = find_attached_picture(input);
         if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
     }
     entry.duration_us = input->duration;
@@ -269,10 +269,10 @@ bool open_encoder(ConversionEntry &entry) {
     encoder->codec_id = row->id;
     encoder->bit_rate = entry.bit_rate;
     if (encoder->bit_rate < row->minimum_bit_rate) encoder->bit_rate = row->minimum_bit_rate;
-    if (entry.rate_control == 1) {
+    if (entry.rate_control == RateControl::VariableQuality) {
         // Variable quality: LAME's V scale, 0 (best) to 9, no fixed rate.
         encoder->flags |= AV_CODEC_FLAG_QSCALE;
-        encoder->global_quality = FF_QP2LAMBDA * std::clamp(entry.vbr_quality, 0, 9);
+        encoder->global_quality = FF_QP2LAMBDA * std::clamp(entry.vbr_quality, kBestVbrQuality, kLowestVbrQuality);
         encoder->bit_rate = 0;
     }
     encoder->sample_rate = entry.sample_rate;
@@ -323,9 +323,12 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
       bit_rate(ctx.audio_bit_rate),
       sample_rate(ctx.audio_sample_rate),
       channels(ctx.audio_channels),
-      tag_mode(ctx.tag_mode),
-      id3_version(ctx.id3_version),
-      rate_control(ctx.rate_control),
+      tag_mode(ctx.tag_mode == static_cast<int32_t>(TagMode::AllTagsAndCover) ? TagMode::AllTagsAndCover
+                                                                              : TagMode::TitleArtistAlbum),
+      id3_version(ctx.id3_version == static_cast<int32_t>(Id3Version::V2_3) ? Id3Version::V2_3 : Id3Version::V2_4),
+      rate_control(ctx.rate_control == static_cast<int32_t>(RateControl::VariableQuality)
+                       ? RateControl::VariableQuality
+                       : RateControl::ConstantBitRate),
       vbr_quality(ctx.vbr_quality),
       stop_requested(&ctx.stop_requested) {
     if (entry_index >= 0 && entry_index < MAX_BATCH_FILES) {
@@ -369,7 +372,7 @@ bool prepare_entry(ConversionEntry &entry) {
     entry.output_stream = avformat_new_stream(output, nullptr);
     if (entry.output_stream == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     AVDictionary **metadata = &output->metadata;
-    if (entry.tag_mode == 1) {
+    if (entry.tag_mode == TagMode::AllTagsAndCover) {
         // Every tag: the container's, then what the audio stream adds
         // (Ogg and Opus keep their tags on the stream).
         const AVFormatContext *input = entry.input_context.get();
@@ -382,7 +385,7 @@ bool prepare_entry(ConversionEntry &entry) {
     }
     if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
-    if (entry.tag_mode == 1 && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
+    if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
         return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     if (entry.stopping()) return stop_entry(entry);
 
@@ -394,7 +397,7 @@ bool prepare_entry(ConversionEntry &entry) {
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     AVDictionary *header_options = nullptr;
-    if (entry.id3_version == 3 && is_mp3_muxer(entry.output_format))
+    if (entry.id3_version == Id3Version::V2_3 && is_mp3_muxer(entry.output_format))
         av_dict_set(&header_options, "id3v2_version", "3", 0);
     const int header = avformat_write_header(output, &header_options);
     ffmpeg::DictionaryPtr unused_options(header_options);

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 #include "engine/engine.h"
 #include "joblist/mount_table.h"
@@ -21,6 +22,16 @@ const std::string &valueOf(const JobDictionary &dictionary, const std::string &k
 }
 
 }  // namespace
+
+NamingOptions NamingOptions::of(const BatchSettings &settings) {
+    NamingOptions options(settings.keep_folder_structure ? FolderLayout::KeepStructure : FolderLayout::Flat);
+    options.portableNames = settings.portable_names;
+    if (!settings.name_pattern.empty()) {
+        auto parsed = NamePattern::parse(settings.name_pattern);
+        if (auto *pattern = std::get_if<NamePattern>(&parsed)) options.pattern = std::move(*pattern);
+    }
+    return options;
+}
 
 void JobList::append(Job job) {
     fileList_.push_back(std::move(job.dictionary));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/batch_settings.h"
 #include "joblist/job.h"
 #include "joblist/name_pattern.h"
 #include "joblist/portable_names.h"
@@ -24,6 +25,9 @@ enum class FolderLayout {
 // How the naming pass names the outputs.
 struct NamingOptions {
     NamingOptions(FolderLayout folderLayout = FolderLayout::Flat) : layout(folderLayout) {}
+    // The naming part of a batch's settings; a pattern that does not parse
+    // names after the source file (callers check patterns when they are given).
+    static NamingOptions of(const BatchSettings &settings);
     FolderLayout layout;
     // Names from the tags; none: named after the source file.
     std::optional<NamePattern> pattern;
