@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 }
 
 #include "engine/engine.h"
@@ -19,6 +20,12 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
         convert_context_set_paths(ctx, i, entries[i].input.c_str(), entries[i].output.c_str());
         free(ctx->output_stems[i]);
         ctx->output_stems[i] = entries[i].output_stem.empty() ? nullptr : strdup(entries[i].output_stem.c_str());
+        const SourceSpan &span = entries[i].span;
+        ctx->span_rate[i] = span.whole() ? 0 : span.rate;
+        ctx->span_start[i] = span.whole() ? 0 : std::max<int64_t>(span.start, 0);
+        ctx->span_end[i] = span.whole() ? 0 : std::max<int64_t>(span.end, 0);
+        av_dict_free(&ctx->entry_tags[i]);
+        for (const auto &[key, value] : entries[i].tags) av_dict_set(&ctx->entry_tags[i], key.c_str(), value.c_str(), 0);
     }
     ctx->file_count.store(count, std::memory_order_relaxed);
     ctx->audio_codec_id = settings.codec_id;

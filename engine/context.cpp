@@ -38,7 +38,9 @@ void ConvertContextDeleter::operator()(AVConvert *ctx) const {
         free(ctx->input_paths[i]);
         free(ctx->output_paths[i]);
         free(ctx->output_stems[i]);
+        av_dict_free(&ctx->entry_tags[i]);
     }
+    free(ctx->probe_cue_sheet);
     av_dict_free(&ctx->probe_tags);
     delete ctx;
 }

@@ -40,6 +40,25 @@ struct ConversionEntry {
     // already busy.
     int decoder_threads = 1;
     const std::atomic<bool> *stop_requested = nullptr;
+    // Tags standing in for the source's own (AVConvert::entry_tags),
+    // borrowed from the record; NULL: the source's.
+    const AVDictionary *entry_tags = nullptr;
+
+    // --- The span of the source the entry converts (AVConvert::span_start),
+    // in samples at the output's rate counted from the source's first sample ---
+    SourceSpan span;               // as the record gives it; rate 0: the whole source
+    int64_t span_first = 0;        // the first sample kept
+    int64_t span_end = -1;         // one past the last sample kept; -1: to the end
+    // Position of the next sample the queues are offered, once the first
+    // decoded frame has told it (span_placed).
+    int64_t span_position = 0;
+    // The same for the decoded audio at its own rate: where the input ends,
+    // so that a span to the end is exactly as long as the resampled source.
+    int64_t span_source_position = 0;
+    int span_source_rate = 0;
+    bool span_placed = false;
+    bool span_sought = false;      // the input was sought to shortly before span_first
+    bool span_rewound = false;     // ... and back to its beginning, as the seek went too far
 
     // --- Handles, released in this order: encoder, output, resampler and
     // queues and working buffers, decoder, input (release_entry) ---
@@ -118,6 +137,10 @@ struct ConversionEntry {
         if (!failed) failure = reason;
         failed = true;
     }
+
+    bool has_span() const { return span.rate > 0; }
+    // The queues hold the span's last sample: the input can end here.
+    bool span_complete() const { return has_span() && span_placed && span_end >= 0 && span_position >= span_end; }
 
     bool stopping() const { return stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed); }
 };

@@ -81,6 +81,15 @@ void merge_tags(AVDictionary **to, const AVDictionary *from, bool stream) {
     }
 }
 
+// The tags given for the entry, in place of its source's: all of them with
+// every tag, else the plain set (title, artist, album) and the track number.
+void copy_entry_tags(AVDictionary **to, const AVDictionary *from, TagMode tag_mode) {
+    static const char *const kPlainKeys[] = {"title", "artist", "album", "track"};
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = av_dict_get(from, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+        if (tag_mode == TagMode::AllTagsAndCover || key_in(tag->key, kPlainKeys)) av_dict_set(to, tag->key, tag->value, 0);
+}
+
 // Picture codecs the ID3v2 writer can name in an APIC frame.
 bool is_cover_codec(AVCodecID id) {
     return id == AV_CODEC_ID_MJPEG || id == AV_CODEC_ID_PNG || id == AV_CODEC_ID_GIF || id == AV_CODEC_ID_BMP;
@@ -236,7 +245,7 @@ FailureReason open_input(ConversionEntry &entry) {
         if (entry.tag_mode == TagMode::AllTagsAndCover) entry.cover_stream_index = find_attached_picture(input);
         if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
     }
-    entry.duration_us = input->duration;
+    entry.duration_us = entry.has_span() ? span_duration_us(entry, input->duration) : input->duration;
     return FAILURE_NONE;
 }
 
@@ -335,6 +344,9 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
         input_path = ctx.input_paths[entry_index];
         output_path = ctx.output_paths[entry_index];
         if (ctx.output_stems[entry_index] != nullptr) output_stem = ctx.output_stems[entry_index];
+        entry_tags = ctx.entry_tags[entry_index];
+        if (ctx.span_rate[entry_index] > 0)
+            set_entry_span(*this, {ctx.span_start[entry_index], ctx.span_end[entry_index], ctx.span_rate[entry_index]});
     }
 }
 
@@ -372,7 +384,9 @@ bool prepare_entry(ConversionEntry &entry) {
     entry.output_stream = avformat_new_stream(output, nullptr);
     if (entry.output_stream == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     AVDictionary **metadata = &output->metadata;
-    if (entry.tag_mode == TagMode::AllTagsAndCover) {
+    if (entry.entry_tags != nullptr) {
+        copy_entry_tags(metadata, entry.entry_tags, entry.tag_mode);
+    } else if (entry.tag_mode == TagMode::AllTagsAndCover) {
         // Every tag: the container's, then what the audio stream adds
         // (Ogg and Opus keep their tags on the stream).
         const AVFormatContext *input = entry.input_context.get();

@@ -1,5 +1,8 @@
 #include <syslog.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/engine.h"
 
 int probe_media_file(AVConvert *ctx) {
@@ -7,6 +10,8 @@ int probe_media_file(AVConvert *ctx) {
     av_dict_free(&ctx->probe_tags);
     ctx->audio_decoder_context = nullptr;
     ctx->audio_decoder = nullptr;
+    free(ctx->probe_cue_sheet);
+    ctx->probe_cue_sheet = nullptr;
 
     ctx->input_context = avformat_alloc_context();
     if (ctx->input_context == nullptr ||
@@ -56,6 +61,10 @@ int probe_media_file(AVConvert *ctx) {
         syslog(LOG_NOTICE, "abitrate:%d", ctx->audio_bit_rate);
     }
 
+    // A disc image may carry the sheet of its tracks (FLAC's CUESHEET
+    // comment, APE's and WavPack's Cuesheet item).
+    if (const AVDictionaryEntry *sheet = av_dict_get(input->metadata, "cuesheet", nullptr, 0); sheet != nullptr)
+        ctx->probe_cue_sheet = strdup(sheet->value);
     av_dict_copy(&ctx->probe_tags, input->metadata, 0);
     if (ctx->audio_stream_index >= 0)
         av_dict_copy(&ctx->probe_tags, input->streams[ctx->audio_stream_index]->metadata, AV_DICT_DONT_OVERWRITE);
