@@ -78,7 +78,7 @@ void MainWindowController::reportBatch() {
     const BatchSnapshot batch = runner_.snapshot();
     const int32_t end = batch.currentIndex;
     std::vector<std::string> lines, outputs;
-    std::size_t converted = 0, notStarted = 0;
+    std::size_t converted = 0, notStarted = 0, skipped = 0;
     const auto text = [this](const char *key) { return localizedText(key); };
     for (std::size_t i = 0; i < batchJobs_.size(); ++i) {
         const joblist::NodeInfo &job = batchJobs_[i];
@@ -99,6 +99,9 @@ void MainWindowController::reportBatch() {
         case joblist::EntryOutcome::NotStarted:
             ++notStarted;
             break;
+        case joblist::EntryOutcome::Skipped:
+            ++skipped;
+            break;
         case joblist::EntryOutcome::Stopped:
             if (written > 0)
                 lines.push_back(fillPlaceholders(text(text::kReportStopped), {name, clock(written)}));
@@ -110,7 +113,7 @@ void MainWindowController::reportBatch() {
     const std::size_t batchSize = batchJobs_.size();
     batchJobs_.clear();
 
-    if (converted == batchSize) showBatchSummary(converted, commonFolder(outputs));
+    if (converted + skipped == batchSize) showBatchSummary(converted, commonFolder(outputs));
     if (lines.empty()) return;
     std::string detail;
     for (const std::string &line : lines) detail += (detail.empty() ? "" : "\n") + line;

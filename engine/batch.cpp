@@ -197,6 +197,11 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
     {
         ConversionEntry entry(*ctx, i);
         entry.decoder_threads = decoder_threads;
+        if (entry.flags & ENTRY_SKIP) {
+            ctx->file_status[i].store(FILE_STATUS_SKIPPED, std::memory_order_relaxed);
+            run.finish(i);
+            return;
+        }
         if (prepare_entry(entry)) {
             convert_entry(entry, run);
             release_entry(entry);

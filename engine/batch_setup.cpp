@@ -26,6 +26,9 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
         ctx->span_end[i] = span.whole() ? 0 : std::max<int64_t>(span.end, 0);
         av_dict_free(&ctx->entry_tags[i]);
         for (const auto &[key, value] : entries[i].tags) av_dict_set(&ctx->entry_tags[i], key.c_str(), value.c_str(), 0);
+        free(ctx->record_sources[i]);
+        ctx->record_sources[i] = entries[i].record_source.empty() ? nullptr : strdup(entries[i].record_source.c_str());
+        ctx->entry_flags[i] = entries[i].flags;
     }
     ctx->file_count.store(count, std::memory_order_relaxed);
     ctx->audio_codec_id = settings.codec_id;

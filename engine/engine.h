@@ -28,6 +28,7 @@ extern "C" {
 enum FileStatus : uint8_t {
     FILE_STATUS_DONE = 1,
     FILE_STATUS_FAILED = 2,
+    FILE_STATUS_SKIPPED = 3,  // not converted: the plan found its output in place
     FILE_STATUS_PENDING = 255,
 };
 
@@ -133,10 +134,26 @@ struct AVConvert {
     // Probe: the input's embedded cue sheet (its "cuesheet" tag) as an owned
     // copy; NULL when it has none.
     char *probe_cue_sheet;
+    // Owned copies: entry i's source as its output records it (its path
+    // relative to the folder it was found under, see engine/source_record.h);
+    // NULL: the output gets no record.
+    char *record_sources[MAX_BATCH_FILES];
+    // Entry i's ENTRY_* flags (below), set with the paths.
+    uint8_t entry_flags[MAX_BATCH_FILES];
     // Probe: the tags of the file probed last, the container's with the
     // audio stream's added where the container has none (Ogg keeps its tags
     // on the stream); NULL without any. Owned; replaced by the next probe.
     AVDictionary *probe_tags;
+};
+
+// What the plan decided for an entry beyond its paths.
+enum EntryFlag : uint8_t {
+    // output_paths[i] is our own output of the same source: the new file
+    // takes its place in one step. Anything else found there by then is
+    // kept, and the output takes a free numbered name instead.
+    ENTRY_REPLACE_OUTPUT = 1,
+    // Nothing to do: the entry ends at once as FILE_STATUS_SKIPPED.
+    ENTRY_SKIP = 2,
 };
 
 // Frees a record made by convert_context_new, with its path copies.
@@ -184,6 +201,8 @@ struct BatchEntry {
     // Tags standing in for the source's own (see AVConvert::entry_tags);
     // empty: the source's.
     TagList tags = {};
+    std::string record_source = {};  // see AVConvert::record_sources; "" for no record
+    uint8_t flags = 0;               // EntryFlag bits
 };
 
 // Writes the batch description before convert_batch: every entry's paths,

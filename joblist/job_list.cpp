@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "joblist/mount_table.h"
+#include "joblist/make_folders.h"
 #include "joblist/path_text.h"
 
 namespace joblist {
@@ -31,6 +32,29 @@ NamingOptions NamingOptions::of(const BatchSettings &settings) {
         if (auto *pattern = std::get_if<NamePattern>(&parsed)) options.pattern = std::move(*pattern);
     }
     return options;
+}
+
+NameRules namingRules(const std::string &outputFolder, const NamingOptions &options) {
+    return options.portableNames ? NameRules::Portable : nameRulesForFolder(outputFolder);
+}
+
+std::string plannedOutputStem(const std::string &outputFolder, const std::string &inputFile,
+                              const std::string &relativeFolder, const TrackTags &tags,
+                              const NamingOptions &options, NameRules rules) {
+    std::string folder = outputFolder;
+    if (options.layout == FolderLayout::KeepStructure && !relativeFolder.empty())
+        folder = stringByAppendingPathComponent(
+            outputFolder, rules == NameRules::Portable ? cleanRelativePath(relativeFolder, rules) : relativeFolder);
+    const std::string sourceStem = stringByDeletingPathExtension(lastPathComponent(inputFile));
+    std::string name;  // below folder, without ".mp3"
+    if (options.pattern) {
+        const NameSource source{tags, sourceStem, lastPathComponent(stringByDeletingLastPathComponent(inputFile))};
+        name = cleanRelativePath(options.pattern->render(source), rules);
+    } else {
+        // Today's rule on file systems that take any name; cleaned where not.
+        name = rules == NameRules::Portable ? cleanComponent(sourceStem, rules) : sourceStem;
+    }
+    return folder + "/" + name;
 }
 
 void JobList::append(Job job) {
@@ -98,24 +122,9 @@ void JobList::assignOutputPaths(const std::string &outputFolder,
 
     for (std::size_t i = 0; i < count(); ++i) {
         const NodeInfo &node = nodeArray_[i];
-        std::string folder = outputFolder;
-        if (options.layout == FolderLayout::KeepStructure && !node.relativeFolder.empty())
-            folder = stringByAppendingPathComponent(
-                outputFolder, rules == NameRules::Portable ? cleanRelativePath(node.relativeFolder, rules)
-                                                           : node.relativeFolder);
-        const std::string sourceStem = stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey));
-        std::string name;  // below folder, without ".mp3"
-        if (options.pattern) {
-            const NameSource source{node.tags, sourceStem,
-                                    lastPathComponent(stringByDeletingLastPathComponent(node.inputFile))};
-            name = cleanRelativePath(options.pattern->render(source), rules);
-        } else {
-            // Today's rule on file systems that take any name; cleaned where not.
-            name = rules == NameRules::Portable ? cleanComponent(sourceStem, rules) : sourceStem;
-        }
-        const std::string stem = folder + "/" + name;
-        const std::string nameFolder = stringByDeletingLastPathComponent(name);
-        fileList_[i][kOutputPathKey] = nameFolder.empty() ? folder : stringByAppendingPathComponent(folder, nameFolder);
+        const std::string stem =
+            plannedOutputStem(outputFolder, node.inputFile, node.relativeFolder, node.tags, options, rules);
+        fileList_[i][kOutputPathKey] = stringByDeletingLastPathComponent(stem);
         // The engine numbers by the same rule when a name is taken by the
         // time the output is complete.
         std::string candidate = numbered_output_path(stem, -1);
@@ -126,20 +135,15 @@ void JobList::assignOutputPaths(const std::string &outputFolder,
     }
 }
 
-namespace {
-
 bool existsOnDisk(const std::string &path) {
     std::error_code error;  // an unreadable path counts as free, never throws
     return std::filesystem::exists(path, error);
 }
 
-}  // namespace
-
 void JobList::assignOutputPaths(const std::string &folder,
                                 const std::function<bool(const std::string &)> &pathExists,
                                 const NamingOptions &options) {
-    assignOutputPaths(folder, pathExists, options,
-                      options.portableNames ? NameRules::Portable : nameRulesForFolder(folder));
+    assignOutputPaths(folder, pathExists, options, namingRules(folder, options));
 }
 
 void JobList::assignOutputPaths(const std::string &folder, const NamingOptions &options) {
@@ -150,12 +154,8 @@ bool JobList::createOutputFolders() const {
     bool created = true;
     for (const NodeInfo &node : nodeArray_) {
         if (node.outputFile.empty()) continue;
-        const std::filesystem::path folder = std::filesystem::path(node.outputFile).parent_path();
-        std::error_code error;
-        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-            std::filesystem::create_directories(folder, error);
-            created = created && !error;
-        }
+        // Other processes may be making the same folders at the same time.
+        created = makeFolders(std::filesystem::path(node.outputFile).parent_path().string()) && created;
     }
     return created;
 }

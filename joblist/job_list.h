@@ -36,6 +36,22 @@ struct NamingOptions {
     bool portableNames = false;
 };
 
+// True when something exists at path (an unreadable path counts as free).
+bool existsOnDisk(const std::string &path);
+
+// The rules names under outputFolder follow: Portable when the options ask
+// for it, else those of the file system it is on (the mount table).
+NameRules namingRules(const std::string &outputFolder, const NamingOptions &options);
+
+// Where the naming pass starts for the source inputFile found in
+// relativeFolder, with its tags: the output folder (its copy of
+// relativeFolder with KeepStructure) and the name without extension, from
+// the source's name or the pattern, cleaned for the rules; ".mp3" and the
+// numbering (numbered_output_path) come after it.
+std::string plannedOutputStem(const std::string &outputFolder, const std::string &inputFile,
+                              const std::string &relativeFolder, const TrackTags &tags,
+                              const NamingOptions &options, NameRules rules);
+
 class JobList {
 public:
     std::size_t count() const { return fileList_.size(); }
