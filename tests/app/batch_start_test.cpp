@@ -98,30 +98,37 @@ TEST(Convert, OutputFolderAlertNamesTheJobsWithoutOutputFile) {
     }
 }
 
-// A list as long as a batch holds starts; one more job and it is refused
-// as a whole.
-TEST(Convert, MoreJobsThanABatchHoldsAreRefused) {
+// The list stops growing at what one batch holds: the files beyond are not
+// probed, and one alert says how many were left out, also beside refused
+// files. A full list converts.
+TEST(Convert, TheListStopsAtTheBatchCapacityWithOneAlert) {
     fixtures::TempDir in, out;
     fakes::Window w;
     w.runner.maxEntries = 4;
-    w.dropArea.performDragOperation(links(in.path(), 5));
-    ASSERT_EQ(w.c().jobList().count(), 5u);
-    w.chooseFolder(out.path().string());
-    w.c().action_convert();
-    EXPECT_EQ(w.alertCount("too_many_files"), 1u);
-    EXPECT_EQ(w.panels.alerts.size(), 1u);
-    EXPECT_EQ(w.shownState(), &w.secondView);
-    EXPECT_EQ(w.c().jobList().count(), 5u);
-    expectNoBatch(w);
+    w.localization.overrides["left_out_files"] = "%1 left out of %2";
+    w.localization.overrides["refused_files"] = "%1 refused";
+    Paths six = links(in.path(), 6);
+    w.dropArea.performDragOperation(six);
+    EXPECT_EQ(w.c().jobList().count(), 4u);
+    EXPECT_EQ(w.log.countPrefix("duration:"), 4u) << "files beyond the capacity are not probed";
+    ASSERT_EQ(w.panels.alerts.size(), 1u);
+    EXPECT_EQ(w.panels.alerts[0].message, "2 left out of 4");
 
+    // Refused files take no room; at the end, they and the ones left out share the alert.
     w.table.userSelects(0);
     w.c().action_delete_row();
+    w.c().acceptDrop(&w.table, {F().junk, six[4], six[5]}, 0, 1);
+    EXPECT_EQ(w.c().jobList().count(), 4u);
+    ASSERT_EQ(w.panels.alerts.size(), 2u);
+    EXPECT_EQ(w.panels.alerts[1].message, fakes::FakeLocalization::textFor("refused_file"));
+    EXPECT_NE(w.panels.alerts[1].informativeText.find("1 left out of 4"), std::string::npos);
+
+    w.chooseFolder(out.path().string());
     w.c().action_convert();
-    EXPECT_EQ(w.panels.alerts.size(), 1u);
     EXPECT_EQ(w.shownState(), &w.thirdView);
     ASSERT_EQ(w.runner.starts.size(), 1u);
     EXPECT_EQ(w.runner.starts[0].entries.size(), 4u);
-    EXPECT_EQ(w.runner.starts[0].entries.back().input, (in.path() / "4.wav").string());
+    EXPECT_EQ(w.runner.starts[0].entries.back().input, six[4]);
 }
 
 // The start hands every job and the chosen quality to the runner, and shows
@@ -205,6 +212,7 @@ protected:
         w.c().action_convert();
         ASSERT_EQ(w.runner.starts.size(), 1u);
         w.files.present.insert(sources.begin(), sources.end());
+        w.panels.alertAnswer = platform::ModalResponseCancel;  // the end-of-batch report keeps nothing
     }
     void tick(int32_t index, int32_t percent) {
         w.runner.shot.currentIndex = index;
@@ -222,28 +230,38 @@ protected:
     Paths sources;
 };
 
+// The labels name the files running; the bar and the percentage show the
+// whole batch and never go back, whatever the snapshot says.
 TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
     w.c().setNeedTrash(1);
     struct Step {
-        int32_t index, percent;
+        int32_t index, overall;
         int doneOrFailed;  // -1: none; status written for entry index-1 before the tick
         uint8_t status;
+        std::vector<int64_t> written;  // audio written by each entry so far
         const char *name, *method, *remaining;
         double bar;
         std::vector<bool> present;
     };
     const std::vector<Step> steps = {
-        {-1, 0, -1, 0, "", "", "3", 0, {true, true, true}},
-        {0, 40, -1, 0, "File: one.WAV", "Method: WAV - mp3", "2", 40, {true, true, true}},
-        // The engine moved on; the percentage is still the previous job's.
-        {1, 100, 0, FILE_STATUS_DONE, "File: two.flac", "Method: flac - mp3", "1", 100, {false, true, true}},
-        {2, 150, 1, FILE_STATUS_FAILED, "File: three", "Method:  - mp3", "0", 100, {false, true, true}},
-        {2, 7, -1, 0, "File: three", "Method:  - mp3", "0", 7, {false, true, true}},
+        {-1, 0, -1, 0, {0, 0, 0}, "", "", "3", 0, {true, true, true}},
+        {0, 20, -1, 0, {500, 0, 0}, "File: one.WAV", "Method: WAV - mp3", "2", 20, {true, true, true}},
+        // Two at once: both named, their methods once each.
+        {0, 61, -1, 0, {900, 300, 0}, "Files: one.WAV, two.flac", "Method: WAV, flac - mp3", "2", 61,
+         {true, true, true}},
+        // The lowest unfinished moved on, the figure read lower: the bar stays.
+        {1, 50, 0, FILE_STATUS_DONE, {1000, 400, 100}, "Files: two.flac, three", "Method: flac - mp3", "1", 61,
+         {false, true, true}},
+        {2, 80, 1, FILE_STATUS_FAILED, {1000, 400, 600}, "File: three", "Method:  - mp3", "0", 80,
+         {false, true, true}},
+        {2, 150, -1, 0, {1000, 400, 900}, "File: three", "Method:  - mp3", "0", 100, {false, true, true}},
     };
     for (const Step &step : steps) {
-        SCOPED_TRACE(testing::Message() << "index " << step.index << " percent " << step.percent);
+        SCOPED_TRACE(testing::Message() << "index " << step.index << " overall " << step.overall);
         if (step.doneOrFailed >= 0) w.runner.setEntry(static_cast<std::size_t>(step.doneOrFailed), step.status);
-        tick(step.index, step.percent);
+        for (std::size_t i = 0; i < 3; ++i) w.runner.shot.entries[i].writtenMs = step.written[i];
+        w.runner.shot.overallPercent = step.overall;
+        tick(step.index, 0);
         EXPECT_EQ(w.labelCurName.stringValue(), step.name);
         EXPECT_EQ(w.labelMethod.stringValue(), step.method);
         EXPECT_EQ(w.labelRemaining.stringValue(), step.remaining);
