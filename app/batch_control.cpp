@@ -97,6 +97,7 @@ void MainWindowController::prepareBatch() {
     (void)jobs_.createOutputFolders();
     for (int32_t i = 0; i < count; ++i)
         log(format("abitrate:%d bps, ch:%d, sample:%d Hz", settings.bit_rate, kOutputChannels, kOutputSampleRate));
+    batchWorkers_ = effective_worker_count(settings.worker_count, count);
     // action_convert has refused lists beyond a batch's capacity.
     runner_.start(entries, settings);
 }
@@ -145,18 +146,17 @@ void MainWindowController::refreshProgree() {
 }
 
 std::vector<std::string> MainWindowController::runningNames(const BatchSnapshot &batch) const {
-    // The lowest unfinished entry runs; so do the ones above it that have
-    // written audio and not ended. The list beyond the batch's jobs is not
-    // read (a list changed since cannot be named from).
+    // The workers take the entries in list order and each takes the next
+    // as soon as it has finished one, so the entries running are the first
+    // unfinished ones from the lowest, one per worker. The list beyond the
+    // batch's jobs is not read (a list changed since cannot be named from).
     std::vector<std::string> names;
     const int32_t count = std::min(batch.fileCount, static_cast<int32_t>(batchJobs_.size()));
-    if (batch.currentIndex < 0 || batch.currentIndex >= count) return names;
-    for (int32_t i = batch.currentIndex; i < count; ++i) {
+    if (batch.currentIndex < 0) return names;
+    for (int32_t i = batch.currentIndex; i < count && static_cast<int32_t>(names.size()) < batchWorkers_; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        const bool running = i == batch.currentIndex ||
-                             (at < batch.entries.size() && batch.entries[at].status == FILE_STATUS_PENDING &&
-                              batch.entries[at].writtenMs > 0);
-        if (running) names.push_back(joblist::lastPathComponent(batchJobs_[at].node.inputFile));
+        if (at < batch.entries.size() && batch.entries[at].status != FILE_STATUS_PENDING) continue;
+        names.push_back(joblist::lastPathComponent(batchJobs_[at].node.inputFile));
     }
     return names;
 }

@@ -268,6 +268,7 @@ private:
     std::string batchFolder_;
     // What the bar showed last in this batch: the bar never goes back.
     int32_t shownPercent_ = 0;
+    int32_t batchWorkers_ = 1;  // entries the running batch converts at once
     // The list view's size, kept between lists and runs.
     platform::Size listSize_ = kSecondViewSize;
     // Files handed over during a batch, added once it ends.

@@ -31,6 +31,7 @@ inline constexpr const char kRefusalImplausibleFormat[] = "refusal.implausible_f
 // The question when the window is closed during a batch (%1: the files not
 // finished), and its two answers.
 inline constexpr const char kQuitDuringBatch[] = "quit.question";
+inline constexpr const char kQuitDuringBatchOne[] = "quit.question_one";
 inline constexpr const char kStopAndQuit[] = "quit.stop";
 inline constexpr const char kKeepConverting[] = "quit.keep_converting";
 // The red line in the video-quality warning drawer.
@@ -82,7 +83,7 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kFailureImplausibleFormat, kFailureOutOfMemory, kFailureOther,
                                     kRefusedFiles, kRefusedFile, kLeftOutFiles, kRefusalNoSuchFile,
                                     kRefusalNotMedia, kRefusalNoAudio, kRefusalNoDuration,
-                                    kRefusalImplausibleFormat, kQuitDuringBatch, kStopAndQuit,
+                                    kRefusalImplausibleFormat, kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
                                     kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
                                     kReportDiscard};
 

@@ -94,7 +94,8 @@ bool MainWindowController::windowShouldClose() {
     const BatchSnapshot batch = runner_.snapshot();
     const int32_t left = std::max(1, batch.fileCount - batch.filesFinished);
     const int answer = services_.panels->runAlertPanel(
-        "", fillPlaceholders(localizedText(text::kQuitDuringBatch), {std::to_string(left)}),
+        "", fillPlaceholders(localizedText(left == 1 ? text::kQuitDuringBatchOne : text::kQuitDuringBatch),
+                             {std::to_string(left)}),
         localizedText(text::kStopAndQuit), localizedText(text::kKeepConverting));
     if (answer != platform::ModalResponseOK) return false;
     // As on cancel: the files in flight end as valid, shorter MP3s; the

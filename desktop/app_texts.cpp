@@ -50,6 +50,9 @@ namespace {
     //: Question when the window is closed while a batch runs. %1 is the number of files not yet finished.
     //% "Converting %1 files. Stop and quit?"
     QT_TRID_NOOP("quit.question"),
+    //: Question when the window is closed while a batch of one file (or its last file) runs.
+    //% "Converting 1 file. Stop and quit?"
+    QT_TRID_NOOP("quit.question_one"),
     //: Button of the question above: stop the batch and quit.
     //% "Stop and Quit"
     QT_TRID_NOOP("quit.stop"),

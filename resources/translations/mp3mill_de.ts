@@ -437,5 +437,10 @@
         <source>Show the four choices of quality</source>
         <translation>Die vier Qualitätsstufen zeigen</translation>
     </message>
+    <message id="quit.question_one">
+        <source>Converting 1 file. Stop and quit?</source>
+        <extracomment>Question when the window is closed while a batch of one file (or its last file) runs.</extracomment>
+        <translation>1 Datei wird umgewandelt. Anhalten und beenden?</translation>
+    </message>
 </context>
 </TS>

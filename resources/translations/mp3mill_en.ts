@@ -437,5 +437,10 @@
         <source>Show the four choices of quality</source>
         <translation>Show the four choices of quality</translation>
     </message>
+    <message id="quit.question_one">
+        <source>Converting 1 file. Stop and quit?</source>
+        <extracomment>Question when the window is closed while a batch of one file (or its last file) runs.</extracomment>
+        <translation>Converting 1 file. Stop and quit?</translation>
+    </message>
 </context>
 </TS>

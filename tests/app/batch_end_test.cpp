@@ -32,6 +32,9 @@ protected:
         w.chooseFolder(out.path().string());
         w.files.present.insert(sources.begin(), sources.end());
         w.localization.overrides["progress.overall"] = "%1 of %2 files, %3 %";
+        platform::Preferences allAtOnce;
+        allAtOnce.workerCount = 3;
+        w.c().setPreferences(allAtOnce);
     }
     // One tick of the timer on the snapshot as the step leaves it.
     void tick(int32_t index, int32_t percent, int32_t finished, int32_t overall) {
@@ -58,7 +61,7 @@ TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheReportNamesIt) {
     fakes::FakeBatchRunner &runner = w.runner;
 
     tick(0, 40, 0, 10);
-    EXPECT_EQ(w.labelCurName.stringValue(), "File: first.wav");
+    EXPECT_EQ(w.labelCurName.stringValue(), "Files: first.wav, second.wav, third.flac");
     EXPECT_EQ(w.labelRemaining.stringValue(), "2");
     runner.setEntry(2, FILE_STATUS_DONE, FAILURE_NONE, 1000);
     tick(0, 80, 1, 60);
@@ -205,6 +208,9 @@ TEST(Batch, ASourceCutShortIsReported) {
 class Cancel : public ::testing::Test {
 protected:
     void SetUp() override {
+        platform::Preferences oneAtATime;
+        oneAtATime.workerCount = 1;
+        w.c().setPreferences(oneAtATime);
         w.add({F().video, F().wav});
         w.chooseFolder(out.path().string());
         ASSERT_NE(w.drawers.last, nullptr);

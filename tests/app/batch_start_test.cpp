@@ -209,6 +209,9 @@ protected:
         }
         w.add(sources);
         w.chooseFolder(out.path().string());
+        platform::Preferences twoAtOnce;
+        twoAtOnce.workerCount = 2;
+        w.c().setPreferences(twoAtOnce);
         w.c().action_convert();
         ASSERT_EQ(w.runner.starts.size(), 1u);
         w.files.present.insert(sources.begin(), sources.end());
@@ -230,36 +233,31 @@ protected:
     Paths sources;
 };
 
-// The labels name the files running; the bar and the percentage show the
-// whole batch and never go back, whatever the snapshot says.
+// The labels name the files running (two at once here); the bar and the
+// percentage show the whole batch and never go back, whatever the snapshot
+// says.
 TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
     w.c().setNeedTrash(1);
     struct Step {
         int32_t index, overall;
-        int doneOrFailed;  // -1: none; status written for entry index-1 before the tick
+        int doneOrFailed;  // -1: none; the entry whose final status comes before the tick
         uint8_t status;
-        std::vector<int64_t> written;  // audio written by each entry so far
         const char *name, *method, *remaining;
         double bar;
         std::vector<bool> present;
     };
     const std::vector<Step> steps = {
-        {-1, 0, -1, 0, {0, 0, 0}, "", "", "3", 0, {true, true, true}},
-        {0, 20, -1, 0, {500, 0, 0}, "File: one.WAV", "Method: WAV - mp3", "2", 20, {true, true, true}},
-        // Two at once: both named, their methods once each.
-        {0, 61, -1, 0, {900, 300, 0}, "Files: one.WAV, two.flac", "Method: WAV, flac - mp3", "2", 61,
-         {true, true, true}},
+        {-1, 0, -1, 0, "", "", "3", 0, {true, true, true}},
+        {0, 20, -1, 0, "Files: one.WAV, two.flac", "Method: WAV, flac - mp3", "2", 20, {true, true, true}},
+        // The second failed first: its worker took the third.
+        {0, 61, 1, FILE_STATUS_FAILED, "Files: one.WAV, three", "Method: WAV - mp3", "2", 61, {true, true, true}},
         // The lowest unfinished moved on, the figure read lower: the bar stays.
-        {1, 50, 0, FILE_STATUS_DONE, {1000, 400, 100}, "Files: two.flac, three", "Method: flac - mp3", "1", 61,
-         {false, true, true}},
-        {2, 80, 1, FILE_STATUS_FAILED, {1000, 400, 600}, "File: three", "Method:  - mp3", "0", 80,
-         {false, true, true}},
-        {2, 150, -1, 0, {1000, 400, 900}, "File: three", "Method:  - mp3", "0", 100, {false, true, true}},
+        {2, 50, 0, FILE_STATUS_DONE, "File: three", "Method:  - mp3", "0", 61, {false, true, true}},
+        {2, 150, -1, 0, "File: three", "Method:  - mp3", "0", 100, {false, true, true}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(testing::Message() << "index " << step.index << " overall " << step.overall);
         if (step.doneOrFailed >= 0) w.runner.setEntry(static_cast<std::size_t>(step.doneOrFailed), step.status);
-        for (std::size_t i = 0; i < 3; ++i) w.runner.shot.entries[i].writtenMs = step.written[i];
         w.runner.shot.overallPercent = step.overall;
         tick(step.index, 0);
         EXPECT_EQ(w.labelCurName.stringValue(), step.name);
@@ -286,6 +284,7 @@ TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
 TEST_F(Tick, TheProgressLinesComeFromTheLocalizedFormatStrings) {
     w.localization.overrides[app::text::kProgressFile] = "Datei: %@";
     w.localization.overrides[app::text::kProgressMethod] = "Verfahren: %@ → mp3 (%@)";
+    w.runner.setEntry(2, FILE_STATUS_DONE);  // one file running
     tick(1, 10);
     EXPECT_EQ(w.labelCurName.stringValue(), "Datei: two.flac");
     EXPECT_EQ(w.labelMethod.stringValue(), "Verfahren: flac → mp3 (flac)");
@@ -333,6 +332,7 @@ TEST_F(Tick, ASourceAlreadyGoneOnlyLogsTheError) {
 
 TEST_F(Tick, AStopRequestEndsTheBatch) {
     w.runner.shot.stopRequested = true;
+    w.runner.setEntry(2, FILE_STATUS_DONE);
     tick(1, 30);
     EXPECT_EQ(w.labelCurName.stringValue(), "File: two.flac");
     EXPECT_EQ(w.shownState(), &w.firstView);
