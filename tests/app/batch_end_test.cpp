@@ -33,7 +33,7 @@ protected:
         w.files.present.insert(sources.begin(), sources.end());
         w.localization.overrides["progress.overall"] = "%1 of %2 files, %3 %";
         platform::Preferences allAtOnce;
-        allAtOnce.workerCount = 3;
+        allAtOnce.worker_count = 3;
         w.c().setPreferences(allAtOnce);
     }
     // One tick of the timer on the snapshot as the step leaves it.
@@ -209,7 +209,7 @@ class Cancel : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::Preferences oneAtATime;
-        oneAtATime.workerCount = 1;
+        oneAtATime.worker_count = 1;
         w.c().setPreferences(oneAtATime);
         w.add({F().video, F().wav});
         w.chooseFolder(out.path().string());

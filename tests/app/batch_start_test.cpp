@@ -210,7 +210,7 @@ protected:
         w.add(sources);
         w.chooseFolder(out.path().string());
         platform::Preferences twoAtOnce;
-        twoAtOnce.workerCount = 2;
+        twoAtOnce.worker_count = 2;
         w.c().setPreferences(twoAtOnce);
         w.c().action_convert();
         ASSERT_EQ(w.runner.starts.size(), 1u);
