@@ -10,6 +10,7 @@
 #include "app/text_keys.h"
 #include "joblist/file_probe.h"
 #include "joblist/folder_walk.h"
+#include "joblist/intake_plan.h"
 #include "joblist/path_text.h"
 
 namespace app {
@@ -44,25 +45,15 @@ std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string
     return job;
 }
 
-std::unordered_map<std::string, joblist::ProbedFile> MainWindowController::probeAll(
-    const std::vector<std::string> &paths) {
+std::vector<joblist::ProbedFile> MainWindowController::probeMany(const std::vector<std::string> &paths) {
     runner_.wait();
-    // Each path once, and none already listed (those are skipped anyway).
-    std::vector<std::string> unique;
-    std::unordered_set<std::string> seen;
-    for (const std::string &path : paths)
-        if (!isFileExist(path) && seen.insert(path).second) unique.push_back(path);
-
     std::vector<joblist::ProbedFile> results;
-    const auto probe = [&] { results = joblist::probeFiles(unique); };
+    const auto probe = [&] { results = joblist::probeFiles(paths); };
     if (services_.busy != nullptr)
         services_.busy->runWhileBusy(probe);
     else
         probe();
-
-    std::unordered_map<std::string, joblist::ProbedFile> byPath;
-    for (std::size_t i = 0; i < unique.size(); ++i) byPath.emplace(unique[i], std::move(results[i]));
-    return byPath;
+    return results;
 }
 
 void MainWindowController::action_add_file() { fileOpen(1); }
@@ -126,38 +117,47 @@ void MainWindowController::addPass(const std::vector<std::string> &paths) {
     // arrives meanwhile (a drop) is not taken.
     if (intakeRunning_) return;
     intakeRunning_ = true;
-    // A folder stands for the files in it and its subfolders, in path order.
-    const std::vector<joblist::IntakeFile> files = joblist::expandFolders(paths);
-    std::vector<std::string> filePaths;
-    filePaths.reserve(files.size());
-    for (const joblist::IntakeFile &file : files) filePaths.push_back(file.path);
-    const std::unordered_map<std::string, joblist::ProbedFile> probed = probeAll(filePaths);
+    // A folder stands for the files in it and its subfolders, in path order;
+    // files already listed are skipped anyway.
+    std::vector<joblist::IntakeFile> files;
+    for (joblist::IntakeFile &file : joblist::expandFolders(paths))
+        if (!isFileExist(file.path)) files.push_back(std::move(file));
+    // Cue sheets give their tracks, and the images they cover are not
+    // listed again as whole files.
+    const std::vector<joblist::IntakeItem> items =
+        joblist::planIntake(files, [this](const std::vector<std::string> &toProbe) { return probeMany(toProbe); });
     intakeRunning_ = false;
 
     // Many refused files (a folder of pictures and notes) get one alert
     // that lists them, not one alert each.
-    std::size_t refusals = 0;
-    for (const auto &[path, result] : probed) refusals += result.usable() ? 0 : 1;
-    const bool listRefusals = refusals > kAlertsPerFile;
+    std::unordered_set<std::string> unusable;
+    for (const joblist::IntakeItem &item : items)
+        if (item.sheetProblem == joblist::CueProblem::None && !item.probed.usable()) unusable.insert(item.path);
+    const bool listRefusals = unusable.size() > kAlertsPerFile;
     std::vector<std::string> refused;
 
     // The files were probed together; their jobs and alerts follow the
     // order of the paths, as if each were probed in turn.
-    for (const joblist::IntakeFile &file : files) {
-        // Each job is in the list before the next path is tested, so a path
-        // given twice is added once.
-        if (isFileExist(file.path)) continue;
-        std::optional<joblist::Job> job = jobFromProbe(file.path, probed.at(file.path));
-        if (!job) {
-            if (!listRefusals)
-                alert(text::kNotMedia, file.path);
-            else if (std::find(refused.begin(), refused.end(), file.path) == refused.end())
-                refused.push_back(file.path);  // a file given twice is named once
+    for (const joblist::IntakeItem &item : items) {
+        if (item.sheetProblem != joblist::CueProblem::None) {
+            alert(cueProblemKey(item.sheetProblem), item.path);
             continue;
         }
-        job->node.relativeFolder = file.relativeFolder;
+        // Each job is in the list before the next item is tested, so a path
+        // (or a track) given twice is added once.
+        if (isFileExist(item.label)) continue;
+        std::optional<joblist::Job> job = jobFromProbe(item.path, item.probed);
+        if (!job) {
+            if (!listRefusals)
+                alert(text::kNotMedia, item.path);
+            else if (std::find(refused.begin(), refused.end(), item.path) == refused.end())
+                refused.push_back(item.path);  // a file given twice is named once
+            continue;
+        }
+        if (item.track) joblist::makeTrackJob(*job, *item.track);
+        job->node.relativeFolder = item.relativeFolder;
         jobs_.append(std::move(*job));
-        noteFileKind(file.path);
+        noteFileKind(item.path);
     }
     if (!refused.empty()) {
         std::string list;
@@ -180,6 +180,19 @@ void MainWindowController::replacePass(const std::string &path) {
     jobs_.replace(static_cast<std::size_t>(row), std::move(*job));
     noteFileKind(path);
     outlets.mTableView->reloadData();
+}
+
+const char *MainWindowController::cueProblemKey(joblist::CueProblem problem) {
+    switch (problem) {
+    case joblist::CueProblem::NoTrack: return text::kCueNoTrack;
+    case joblist::CueProblem::MissingFile: return text::kCueMissingFile;
+    case joblist::CueProblem::UnusableFile: return text::kCueUnusableFile;
+    case joblist::CueProblem::PastTheEnd: return text::kCuePastTheEnd;
+    case joblist::CueProblem::OutOfOrder: return text::kCueOutOfOrder;
+    case joblist::CueProblem::None:
+    case joblist::CueProblem::Unreadable: break;
+    }
+    return text::kCueUnreadable;
 }
 
 void MainWindowController::noteFileKind(const std::string &path) {

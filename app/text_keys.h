@@ -19,6 +19,13 @@ inline constexpr const char kMoreFiles[] = "alert.more_files";
 // One alert for the refused files of an intake: %1 their number, %2 the
 // first of their names, each on a line of its own.
 inline constexpr const char kRefusedFiles[] = "refused_files";
+// Alerts for a cue sheet that cannot be used (its path under the message).
+inline constexpr const char kCueUnreadable[] = "cue.unreadable";
+inline constexpr const char kCueNoTrack[] = "cue.no_track";
+inline constexpr const char kCueMissingFile[] = "cue.missing_file";
+inline constexpr const char kCueUnusableFile[] = "cue.unusable_file";
+inline constexpr const char kCuePastTheEnd[] = "cue.past_the_end";
+inline constexpr const char kCueOutOfOrder[] = "cue.out_of_order";
 // The red line in the video-quality warning drawer.
 inline constexpr const char kVideoWarning[] = "drawer.video_warning";
 // Format strings of the progress view; "%@" stands for the file name or its
@@ -60,6 +67,7 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kFailureNoDecoder, kFailureEncoderSettings, kFailureCreateOutput,
                                     kFailureWrite, kFailureRead, kFailureNoAudioDecoded,
                                     kFailureImplausibleFormat, kFailureOutOfMemory, kFailureOther,
-                                    kRefusedFiles};
+                                    kRefusedFiles, kCueUnreadable, kCueNoTrack, kCueMissingFile,
+                                    kCueUnusableFile, kCuePastTheEnd, kCueOutOfOrder};
 
 }  // namespace app::text

@@ -6,6 +6,7 @@
 
 #include "joblist/file_probe.h"
 #include "joblist/folder_walk.h"
+#include "joblist/intake_plan.h"
 #include "joblist/job_list.h"
 
 namespace cli {
@@ -67,37 +68,48 @@ Plan planBatch(const Options &options) {
 
     // The first mention of a file counts; later ones are refused unprobed.
     std::unordered_set<std::string> seen;
-    std::vector<std::string> toProbe;
-    std::vector<int> probeIndex(files.size(), -1);
+    std::vector<joblist::IntakeFile> unique;
+    std::vector<bool> duplicate(files.size(), false);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!seen.insert(identity(files[i].path)).second) continue;
-        probeIndex[i] = static_cast<int>(toProbe.size());
-        toProbe.push_back(files[i].path);
+        duplicate[i] = !seen.insert(identity(files[i].path)).second;
+        if (!duplicate[i]) unique.push_back(files[i]);
     }
-    const std::vector<joblist::ProbedFile> probed = joblist::probeFiles(toProbe);
+    // Cue sheets become their tracks (named "disc.cue#3"), and the images
+    // they cover are not converted again as whole files.
+    const std::vector<joblist::IntakeItem> items = joblist::planIntake(unique, joblist::probeFiles);
 
     // The accepted inputs become one job list, named in one pass by the
     // window's rule, with the folder layout it uses for added folders.
     joblist::JobList jobs;
+    std::size_t next = 0;  // the first item not yet taken
+    std::size_t uniqueIndex = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        PlannedInput input{files[i].path, -1, ""};
-        if (probeIndex[i] < 0) {
-            input.refusal = "duplicate";
-        } else {
-            const joblist::ProbedFile &result = probed[static_cast<std::size_t>(probeIndex[i])];
-            input.refusal = refusalOf(input.path, result);
+        if (duplicate[i]) {
+            plan.inputs.push_back({files[i].path, -1, "duplicate"});
+            continue;
+        }
+        for (; next < items.size() && items[next].file == uniqueIndex; ++next) {
+            const joblist::IntakeItem &item = items[next];
+            PlannedInput input{item.label, -1, ""};
+            std::error_code error;
+            if (item.sheetProblem == joblist::CueProblem::None)
+                input.refusal = refusalOf(item.path, item.probed);
+            else
+                input.refusal = fs::exists(item.path, error) ? joblist::cueProblemText(item.sheetProblem) : "no such file";
             if (input.refusal.empty() && jobs.count() >= static_cast<std::size_t>(MAX_BATCH_FILES))
                 input.refusal = "too many files";
             if (input.refusal.empty()) {
                 input.entry = static_cast<int>(jobs.count());
                 joblist::Job job;
-                job.dictionary = joblist::makeJobDictionary(input.path, result.durationUs);
-                job.node.inputFile = input.path;
-                job.node.relativeFolder = files[i].relativeFolder;
+                job.dictionary = joblist::makeJobDictionary(item.path, item.probed.durationUs);
+                job.node.inputFile = item.path;
+                job.node.relativeFolder = item.relativeFolder;
+                if (item.track) joblist::makeTrackJob(job, *item.track);
                 jobs.append(std::move(job));
             }
+            plan.inputs.push_back(std::move(input));
         }
-        plan.inputs.push_back(std::move(input));
+        ++uniqueIndex;
     }
 
     jobs.assignOutputPaths(withoutTrailingSlashes(options.outputFolder),
@@ -105,7 +117,7 @@ Plan planBatch(const Options &options) {
     // A folder that cannot be made fails its entries in the engine.
     (void)jobs.createOutputFolders();
     for (const joblist::NodeInfo &node : jobs.nodeArray())
-        plan.entries.push_back({node.inputFile, node.outputFile, node.outputStem});
+        plan.entries.push_back({node.inputFile, node.outputFile, node.outputStem, node.span, node.tags});
     return plan;
 }
 

@@ -12,7 +12,7 @@
 namespace cli {
 
 struct PlannedInput {
-    std::string path;     // as given, or as found in a folder
+    std::string path;     // as given, or as found in a folder; a cue sheet's track "disc.cue#3"
     int entry = -1;       // its batch entry; -1 when refused
     std::string refusal;  // why it was refused
 };

@@ -26,6 +26,24 @@ namespace {
     //: %2 the first names, each on a line of its own.
     //% "%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2"
     QT_TRID_NOOP("refused_files"),
+    //: Alert: a cue sheet that was added cannot be read; its path is shown under the message.
+    //% "This cue sheet cannot be used: it cannot be read as a cue sheet."
+    QT_TRID_NOOP("cue.unreadable"),
+    //: Alert: a cue sheet that was added lists no track; its path is shown under the message.
+    //% "This cue sheet cannot be used: it lists no track."
+    QT_TRID_NOOP("cue.no_track"),
+    //: Alert: a file a cue sheet names is not there; the sheet's path is shown under the message.
+    //% "This cue sheet cannot be used: a file it names is missing."
+    QT_TRID_NOOP("cue.missing_file"),
+    //: Alert: a file a cue sheet names is no audio mp3mill can convert; the sheet's path is shown under the message.
+    //% "This cue sheet cannot be used: a file it names is not audio that mp3mill can convert."
+    QT_TRID_NOOP("cue.unusable_file"),
+    //: Alert: a track of a cue sheet starts after the end of its file; the sheet's path is shown under the message.
+    //% "This cue sheet cannot be used: its times go past the end of its file."
+    QT_TRID_NOOP("cue.past_the_end"),
+    //: Alert: the times of a cue sheet go backwards; the sheet's path is shown under the message.
+    //% "This cue sheet cannot be used: its times are out of order."
+    QT_TRID_NOOP("cue.out_of_order"),
     //: Red line in the panel under the window, shown for video files.
     //% "The quality of an exported MP3 from a Video file, may be not the same as the one selected"
     QT_TRID_NOOP("drawer.video_warning"),

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "engine/engine.h"
+
 namespace joblist {
 
 // The record a batch is built from.
@@ -22,6 +24,18 @@ struct NodeInfo {
     // The folder the file was found in relative to the parent of a folder
     // the user added ("D/sub"); "" for a file added by itself.
     std::string relativeFolder;
+    // The part of the source converted (a cue sheet's track); the whole
+    // file by default.
+    SourceSpan span;
+    // Tags standing in for the source's own (a track's, from its sheet);
+    // empty: the source's.
+    TagList tags;
+    // The output name (no folder, no extension) the naming pass starts from;
+    // "": the "File" without its extension.
+    std::string outputName;
+    // How the job is named when it is not a whole file ("disc.cue#3"); it is
+    // listed once under this name. "" for a whole file.
+    std::string label;
 };
 
 // The table's row: text keys "File", "Path", "Duration" and "OutputPath".

@@ -68,9 +68,14 @@ void JobList::sortByKey(const std::string &key, bool ascending) {
 }
 
 bool JobList::isFileExist(const std::string &path) const {
-    return std::any_of(fileList_.begin(), fileList_.end(), [&](const JobDictionary &job) {
-        return stringByAppendingPathComponent(valueOf(job, kPathKey), valueOf(job, kFileKey)) == path;
-    });
+    for (std::size_t i = 0; i < count(); ++i) {
+        if (!nodeArray_[i].label.empty()) {
+            if (nodeArray_[i].label == path) return true;
+        } else if (stringByAppendingPathComponent(valueOf(fileList_[i], kPathKey), valueOf(fileList_[i], kFileKey)) == path) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void JobList::assignOutputPaths(const std::string &outputFolder,
@@ -87,7 +92,9 @@ void JobList::assignOutputPaths(const std::string &outputFolder,
         const std::string folder =
             layout == FolderLayout::KeepStructure && !relative.empty() ? stringByAppendingPathComponent(outputFolder, relative) : outputFolder;
         fileList_[i][kOutputPathKey] = folder;
-        const std::string stem = folder + "/" + stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey));
+        const std::string &name = nodeArray_[i].outputName;
+        const std::string stem =
+            folder + "/" + (name.empty() ? stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey)) : name);
         // The engine numbers by the same rule when a name is taken by the
         // time the output is complete.
         std::string candidate = numbered_output_path(stem, -1);

@@ -36,12 +36,13 @@ public:
     // character code (case-sensitive, not locale-aware).
     void sortByKey(const std::string &key, bool ascending);
 
-    // True when a job's "Path" joined with its "File" is exactly path.
+    // True when a job's "Path" joined with its "File" is exactly path, or,
+    // for a job with a label (a track), its label is.
     bool isFileExist(const std::string &path) const;
 
     // The naming pass: every job gets folder as "OutputPath" and the first
     // free name of folder/B.mp3, folder/B_0.mp3, folder/B_1.mp3, ... where B
-    // is its "File" without extension. A name is taken when something exists
+    // is its "File" without extension (or its outputName). A name is taken when something exists
     // there (pathExists) or an earlier job of the same pass was given it.
     // With KeepStructure, a job found in a folder the user added is written
     // to folder/<its relativeFolder> instead (its "OutputPath"), numbered

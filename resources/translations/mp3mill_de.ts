@@ -335,5 +335,35 @@
         <source>Choose a Folder to Add</source>
         <translation>Ordner zum Hinzufügen wählen</translation>
     </message>
+    <message id="cue.unreadable">
+        <source>This cue sheet cannot be used: it cannot be read as a cue sheet.</source>
+        <extracomment>Alert: a cue sheet that was added cannot be read; its path is shown under the message.</extracomment>
+        <translation>Diese Cue-Datei kann nicht verwendet werden: Sie lässt sich nicht als Cue-Datei lesen.</translation>
+    </message>
+    <message id="cue.no_track">
+        <source>This cue sheet cannot be used: it lists no track.</source>
+        <extracomment>Alert: a cue sheet that was added lists no track; its path is shown under the message.</extracomment>
+        <translation>Diese Cue-Datei kann nicht verwendet werden: Sie enthält keinen Titel.</translation>
+    </message>
+    <message id="cue.missing_file">
+        <source>This cue sheet cannot be used: a file it names is missing.</source>
+        <extracomment>Alert: a file a cue sheet names is not there; the sheet&apos;s path is shown under the message.</extracomment>
+        <translation>Diese Cue-Datei kann nicht verwendet werden: Eine Datei, die sie nennt, fehlt.</translation>
+    </message>
+    <message id="cue.unusable_file">
+        <source>This cue sheet cannot be used: a file it names is not audio that mp3mill can convert.</source>
+        <extracomment>Alert: a file a cue sheet names is no audio mp3mill can convert; the sheet&apos;s path is shown under the message.</extracomment>
+        <translation>Diese Cue-Datei kann nicht verwendet werden: Eine Datei, die sie nennt, ist kein Audio, das mp3mill umwandeln kann.</translation>
+    </message>
+    <message id="cue.past_the_end">
+        <source>This cue sheet cannot be used: its times go past the end of its file.</source>
+        <extracomment>Alert: a track of a cue sheet starts after the end of its file; the sheet&apos;s path is shown under the message.</extracomment>
+        <translation>Diese Cue-Datei kann nicht verwendet werden: Ihre Zeiten reichen über das Ende ihrer Datei hinaus.</translation>
+    </message>
+    <message id="cue.out_of_order">
+        <source>This cue sheet cannot be used: its times are out of order.</source>
+        <extracomment>Alert: the times of a cue sheet go backwards; the sheet&apos;s path is shown under the message.</extracomment>
+        <translation>Diese Cue-Datei kann nicht verwendet werden: Ihre Zeiten sind nicht in der richtigen Reihenfolge.</translation>
+    </message>
 </context>
 </TS>

@@ -335,5 +335,35 @@
         <source>Choose a Folder to Add</source>
         <translation>Choose a Folder to Add</translation>
     </message>
+    <message id="cue.unreadable">
+        <source>This cue sheet cannot be used: it cannot be read as a cue sheet.</source>
+        <extracomment>Alert: a cue sheet that was added cannot be read; its path is shown under the message.</extracomment>
+        <translation>This cue sheet cannot be used: it cannot be read as a cue sheet.</translation>
+    </message>
+    <message id="cue.no_track">
+        <source>This cue sheet cannot be used: it lists no track.</source>
+        <extracomment>Alert: a cue sheet that was added lists no track; its path is shown under the message.</extracomment>
+        <translation>This cue sheet cannot be used: it lists no track.</translation>
+    </message>
+    <message id="cue.missing_file">
+        <source>This cue sheet cannot be used: a file it names is missing.</source>
+        <extracomment>Alert: a file a cue sheet names is not there; the sheet&apos;s path is shown under the message.</extracomment>
+        <translation>This cue sheet cannot be used: a file it names is missing.</translation>
+    </message>
+    <message id="cue.unusable_file">
+        <source>This cue sheet cannot be used: a file it names is not audio that mp3mill can convert.</source>
+        <extracomment>Alert: a file a cue sheet names is no audio mp3mill can convert; the sheet&apos;s path is shown under the message.</extracomment>
+        <translation>This cue sheet cannot be used: a file it names is not audio that mp3mill can convert.</translation>
+    </message>
+    <message id="cue.past_the_end">
+        <source>This cue sheet cannot be used: its times go past the end of its file.</source>
+        <extracomment>Alert: a track of a cue sheet starts after the end of its file; the sheet&apos;s path is shown under the message.</extracomment>
+        <translation>This cue sheet cannot be used: its times go past the end of its file.</translation>
+    </message>
+    <message id="cue.out_of_order">
+        <source>This cue sheet cannot be used: its times are out of order.</source>
+        <extracomment>Alert: the times of a cue sheet go backwards; the sheet&apos;s path is shown under the message.</extracomment>
+        <translation>This cue sheet cannot be used: its times are out of order.</translation>
+    </message>
 </context>
 </TS>
