@@ -29,6 +29,15 @@ std::string upper(std::string text) {
     return text;
 }
 
+// True when a line of the text starts with the keyword.
+bool hasKeyword(const std::string &text, const std::string &wanted) {
+    std::istringstream lines(text);
+    std::string line, keyword;
+    while (std::getline(lines, line))
+        if (std::istringstream(line) >> keyword && upper(keyword) == wanted) return true;
+    return false;
+}
+
 // The disc's CATALOG line, which this libcue parses but does not hand out:
 // the value after the keyword, up to the end of its line.
 std::string catalogOf(const std::string &text) {
@@ -47,6 +56,13 @@ std::string catalogOf(const std::string &text) {
 }  // namespace
 
 std::optional<CueSheet> parseCueSheet(const std::string &text, CueProblem &problem) {
+    // libcue refuses a sheet without tracks as a syntax error (and reports
+    // every stray character of a file that is no sheet on stderr): such
+    // text is told apart first.
+    if (!hasKeyword(text, "TRACK")) {
+        problem = CueProblem::NoTrack;
+        return std::nullopt;
+    }
     // libcue's parser keeps its state in globals: one sheet at a time.
     static std::mutex parser;
     std::unique_ptr<Cd, CdDeleter> cd;
