@@ -28,6 +28,15 @@ const char *failureKey(uint8_t reason) {
     case FAILURE_NO_AUDIO_DECODED: return text::kFailureNoAudioDecoded;
     case FAILURE_IMPLAUSIBLE_FORMAT: return text::kFailureImplausibleFormat;
     case FAILURE_OUT_OF_MEMORY: return text::kFailureOutOfMemory;
+    case FAILURE_DISK_FULL: return text::kFailureDiskFull;
+    case FAILURE_NO_OUTPUT_FOLDER: return text::kFailureNoOutputFolder;
+    case FAILURE_NAME_TOO_LONG: return text::kFailureNameTooLong;
+    case FAILURE_TOO_MANY_OPEN_FILES: return text::kFailureTooManyOpenFiles;
+    case FAILURE_NO_PERMISSION: return text::kFailureNoPermission;
+    case FAILURE_READ_ONLY: return text::kFailureReadOnly;
+    case FAILURE_INPUT_GONE: return text::kFailureInputGone;
+    case FAILURE_INPUT_EMPTY: return text::kFailureInputEmpty;
+    case FAILURE_NOT_REGULAR_FILE: return text::kFailureNotRegularFile;
     default: return text::kFailureOther;
     }
 }
@@ -78,7 +87,7 @@ void MainWindowController::reportBatch() {
     const BatchSnapshot batch = runner_.snapshot();
     const int32_t end = batch.currentIndex;
     std::vector<std::string> lines, outputs;
-    std::size_t converted = 0, notStarted = 0;
+    std::size_t converted = 0, notStarted = 0, skipped = 0;
     const auto text = [this](const char *key) { return localizedText(key); };
     for (std::size_t i = 0; i < batchJobs_.size(); ++i) {
         const joblist::NodeInfo &job = batchJobs_[i];
@@ -99,6 +108,9 @@ void MainWindowController::reportBatch() {
         case joblist::EntryOutcome::NotStarted:
             ++notStarted;
             break;
+        case joblist::EntryOutcome::Skipped:
+            ++skipped;
+            break;
         case joblist::EntryOutcome::Stopped:
             if (written > 0)
                 lines.push_back(fillPlaceholders(text(text::kReportStopped), {name, clock(written)}));
@@ -110,7 +122,7 @@ void MainWindowController::reportBatch() {
     const std::size_t batchSize = batchJobs_.size();
     batchJobs_.clear();
 
-    if (converted == batchSize) showBatchSummary(converted, commonFolder(outputs));
+    if (converted + skipped == batchSize) showBatchSummary(converted, commonFolder(outputs));
     if (lines.empty()) return;
     std::string detail;
     for (const std::string &line : lines) detail += (detail.empty() ? "" : "\n") + line;

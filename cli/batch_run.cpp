@@ -39,7 +39,9 @@ public:
             const PlannedInput &input = plan_.inputs[next_];
             if (input.entry >= finalEntries) break;
             const Outcome outcome = outcomeOf(input, batchEnd);
-            if (outcome.status != Status::Converted) allConverted_ = false;
+            if (outcome.status != Status::Converted && outcome.status != Status::Updated &&
+                outcome.status != Status::Skipped)
+                allConverted_ = false;
             text += (options_.json ? jsonLine(outcome) : textLine(outcome)) + "\n";
         }
         if (text.empty()) return;
@@ -68,6 +70,12 @@ private:
     Outcome outcomeOf(const PlannedInput &input, int32_t batchEnd) const {
         Outcome outcome;
         outcome.input = input.path;
+        if (input.entry < 0 && !input.skipReason.empty()) {
+            outcome.status = Status::Skipped;
+            outcome.reason = input.skipReason;
+            outcome.output = input.skippedOutput;
+            return outcome;
+        }
         if (input.entry < 0) {
             outcome.status = Status::Refused;
             outcome.reason = input.refusal;
@@ -82,7 +90,9 @@ private:
         outcome.writtenMs = result.writtenMs;
         switch (joblist::classifyEntry(result, input.entry, batchEnd)) {
         case joblist::EntryOutcome::Converted:
-            outcome.status = Status::Converted;
+            // An update that found a stranger's file in place took a new name.
+            outcome.status = input.replaces && output == plan_.entries[i].output ? Status::Updated
+                                                                                 : Status::Converted;
             outcome.output = output;
             break;
         case joblist::EntryOutcome::Failed:
@@ -98,6 +108,10 @@ private:
         }
         case joblist::EntryOutcome::NotStarted:
             outcome.status = Status::Stopped;
+            break;
+        case joblist::EntryOutcome::Skipped:  // the command line plans no skipped entry
+            outcome.status = Status::Skipped;
+            outcome.output = output;
             break;
         }
         return outcome;

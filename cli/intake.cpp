@@ -4,10 +4,14 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "cli/files_from.h"
+#include "joblist/existing_outputs.h"
 #include "joblist/file_probe.h"
 #include "joblist/folder_walk.h"
 #include "joblist/intake_plan.h"
 #include "joblist/job_list.h"
+#include "joblist/path_text.h"
+#include "joblist/shard.h"
 
 namespace cli {
 
@@ -58,66 +62,150 @@ std::string withoutTrailingSlashes(std::string folder) {
 
 }  // namespace
 
-Plan planBatch(const Options &options) {
+Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
     Plan plan;
     std::vector<joblist::IntakeFile> files;
-    for (const std::string &path : options.paths) {
-        std::vector<joblist::IntakeFile> found = expandPath(path);
-        files.insert(files.end(), found.begin(), found.end());
+    std::vector<int> roots;  // per file: the command-line folder it was found in, or -1
+    const auto add = [&](std::vector<joblist::IntakeFile> found, int root) {
+        for (joblist::IntakeFile &file : found) {
+            // Another shard's input is not this run's at all.
+            if (!joblist::inShard(joblist::recordedSourceOf(file.path, file.relativeFolder), options.shard)) continue;
+            files.push_back(std::move(file));
+            roots.push_back(root);
+        }
+    };
+    for (std::size_t p = 0; p < options.paths.size(); ++p) {
+        std::error_code error;
+        const bool folder = fs::is_directory(options.paths[p], error);
+        add(expandPath(options.paths[p]), folder ? static_cast<int>(p) : -1);
     }
+    for (const std::string &path : listed) {
+        std::error_code error;
+        add(fs::is_directory(path, error) ? expandPath(path) : std::vector<joblist::IntakeFile>{listedFile(path)}, -1);
+    }
+
+    const std::string outputFolder = withoutTrailingSlashes(options.outputFolder);
+    const joblist::FolderLayout layout =
+        options.settings.keep_folder_structure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat;
+    joblist::ExistingOutputs existing(options.settings.existing_output, options.settings.source_compare,
+                                      output_settings_text(options.settings, false));
 
     // The first mention of a file counts; later ones are refused unprobed.
+    // An input whose output is in place is decided here, before any probe
+    // (a cue sheet's tracks always get new names).
     std::unordered_set<std::string> seen;
-    std::vector<joblist::IntakeFile> unique;
-    std::vector<bool> duplicate(files.size(), false);
+    std::vector<joblist::IntakeFile> toPlan;
+    std::vector<int> planIndex(files.size(), -1);
+    std::vector<joblist::ExistingDecision> decisions(files.size());
+    std::vector<PlannedInput> given(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        duplicate[i] = !seen.insert(identity(files[i].path)).second;
-        if (!duplicate[i]) unique.push_back(files[i]);
-    }
-    // Cue sheets become their tracks (named "disc.cue#3"), and the images
-    // they cover are not converted again as whole files.
-    const std::vector<joblist::IntakeItem> items = joblist::planIntake(unique, joblist::probeFiles);
-
-    // The accepted inputs become one job list, named in one pass by the
-    // window's rule, with the folder layout it uses for added folders.
-    joblist::JobList jobs;
-    std::size_t next = 0;  // the first item not yet taken
-    std::size_t uniqueIndex = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (duplicate[i]) {
-            plan.inputs.push_back({files[i].path, -1, "duplicate"});
+        PlannedInput &input = given[i];
+        input.path = files[i].path;
+        input.root = roots[i];
+        if (!seen.insert(identity(files[i].path)).second) {
+            input.refusal = "duplicate";
             continue;
         }
-        for (; next < items.size() && items[next].file == uniqueIndex; ++next) {
-            const joblist::IntakeItem &item = items[next];
-            PlannedInput input{item.label, -1, ""};
-            std::error_code error;
-            if (item.sheetProblem == joblist::CueProblem::None)
-                input.refusal = refusalOf(item.path, item.probed);
-            else
-                input.refusal = fs::exists(item.path, error) ? joblist::cueProblemText(item.sheetProblem) : "no such file";
-            if (input.refusal.empty() && jobs.count() >= static_cast<std::size_t>(MAX_BATCH_FILES))
-                input.refusal = "too many files";
-            if (input.refusal.empty()) {
-                input.entry = static_cast<int>(jobs.count());
-                joblist::Job job;
-                job.dictionary = joblist::makeJobDictionary(item.path, item.probed.durationUs);
-                job.node.inputFile = item.path;
-                job.node.relativeFolder = item.relativeFolder;
-                if (item.track) joblist::makeTrackJob(job, *item.track);
-                jobs.append(std::move(job));
+        if (!joblist::isCueSheetPath(files[i].path)) {
+            decisions[i] = existing.decide(
+                files[i].path, joblist::recordedSourceOf(files[i].path, files[i].relativeFolder),
+                joblist::plannedOutputStem(outputFolder, files[i].relativeFolder,
+                                           joblist::lastPathComponent(files[i].path), layout));
+            if (decisions[i].action == joblist::ExistingDecision::Action::Skip) {
+                input.skippedOutput = decisions[i].output;
+                input.skipReason =
+                    decisions[i].reason == joblist::ExistingDecision::Reason::UpToDate ? "up to date" : "exists";
+                continue;
             }
-            plan.inputs.push_back(std::move(input));
         }
-        ++uniqueIndex;
+        planIndex[i] = static_cast<int>(toPlan.size());
+        toPlan.push_back(files[i]);
+    }
+    // Probed together; cue sheets become their tracks (named "disc.cue#3"),
+    // and the images they cover are not converted again as whole files.
+    const std::vector<joblist::IntakeItem> items = joblist::planIntake(toPlan, joblist::probeFiles);
+
+    // The inputs in order: each file, or the tracks it stands for.
+    struct Candidate {
+        PlannedInput input;
+        std::size_t file;
+        const joblist::IntakeItem *item;  // nullptr: decided without a probe
+    };
+    std::vector<Candidate> candidates;
+    std::size_t next = 0;  // the first item not yet taken
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (planIndex[i] < 0) {
+            candidates.push_back({given[i], i, nullptr});
+            continue;
+        }
+        for (; next < items.size() && items[next].file == static_cast<std::size_t>(planIndex[i]); ++next) {
+            PlannedInput input = given[i];
+            input.path = items[next].label;
+            candidates.push_back({std::move(input), i, &items[next]});
+        }
     }
 
-    jobs.assignOutputPaths(withoutTrailingSlashes(options.outputFolder),
-                           options.settings.keep_folder_structure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat);
+    // The accepted inputs that need a new name become one job list, named in
+    // one pass by the window's rule, with the folder layout it uses for
+    // added folders; those replacing our earlier output keep its name.
+    joblist::JobList jobs;
+    std::vector<int> jobOf(candidates.size(), -1);
+    std::size_t accepted = 0;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        Candidate &candidate = candidates[c];
+        if (candidate.item == nullptr) continue;
+        const joblist::IntakeItem &item = *candidate.item;
+        PlannedInput &input = candidate.input;
+        std::error_code error;
+        if (item.sheetProblem == joblist::CueProblem::None)
+            input.refusal = refusalOf(item.path, item.probed);
+        else
+            input.refusal = fs::exists(item.path, error) ? joblist::cueProblemText(item.sheetProblem) : "no such file";
+        if (input.refusal.empty() && accepted >= static_cast<std::size_t>(MAX_BATCH_FILES))
+            input.refusal = "too many files";
+        if (!input.refusal.empty()) continue;
+        ++accepted;
+        if (!item.track && decisions[candidate.file].action == joblist::ExistingDecision::Action::Replace) continue;
+        jobOf[c] = static_cast<int>(jobs.count());
+        joblist::Job job;
+        job.dictionary = joblist::makeJobDictionary(item.path, item.probed.durationUs);
+        job.node.inputFile = item.path;
+        job.node.relativeFolder = item.relativeFolder;
+        if (item.track) joblist::makeTrackJob(job, *item.track);
+        jobs.append(std::move(job));
+    }
+    jobs.assignOutputPaths(outputFolder, layout);
     // A folder that cannot be made fails its entries in the engine.
     (void)jobs.createOutputFolders();
-    for (const joblist::NodeInfo &node : jobs.nodeArray())
-        plan.entries.push_back({node.inputFile, node.outputFile, node.outputStem, node.span, node.tags});
+
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        Candidate &candidate = candidates[c];
+        PlannedInput &input = candidate.input;
+        const std::size_t i = candidate.file;
+        if (candidate.item != nullptr && input.refusal.empty()) {
+            BatchEntry entry;
+            entry.input = candidate.item->path;
+            if (jobOf[c] >= 0) {
+                const joblist::NodeInfo &node = jobs.nodeArray()[static_cast<std::size_t>(jobOf[c])];
+                entry.output = node.outputFile;
+                entry.output_stem = node.outputStem;
+                entry.span = node.span;
+                entry.tags = node.tags;
+            } else {
+                entry.output = decisions[i].output;
+                entry.output_stem = joblist::plannedOutputStem(outputFolder, files[i].relativeFolder,
+                                                               joblist::lastPathComponent(files[i].path), layout);
+                entry.flags |= ENTRY_REPLACE_OUTPUT;
+                input.replaces = true;
+            }
+            // The source record names a whole file; a track's output has none.
+            if (!candidate.item->track)
+                entry.record_source = joblist::recordedSourceOf(files[i].path, files[i].relativeFolder);
+            input.entry = static_cast<int>(plan.entries.size());
+            plan.entries.push_back(std::move(entry));
+        }
+        plan.inputs.push_back(std::move(input));
+    }
     return plan;
 }
 

@@ -32,11 +32,18 @@ bool takesValue(const std::string &option) {
     return option == "-o" || option == "-b" || option == "-V" || option == "-j";
 }
 
+// Long options with a value: "--name VALUE" or "--name=VALUE".
+bool takesLongValue(const std::string &option) {
+    return option == "--existing" || option == "--files-from" || option == "--shard";
+}
+
 }  // namespace
 
 const char *usageSynopsis() {
     return "usage: mp3mill-cli -o DIR [-b KBPS | -V N] [-j N] [--all-tags] [--id3v2.3]\n"
-           "                   [--keep-structure] [--json] [-q] PATH...\n"
+           "                   [--keep-structure] [--existing new|skip|update [--checksum] [--prune]]\n"
+           "                   [--copy-mp3] [--files-from FILE [--null]] [--shard K/N]\n"
+           "                   [--json] [-q] PATH...\n"
            "       mp3mill-cli --help | --version\n";
 }
 
@@ -53,6 +60,23 @@ const char *helpText() {
            "  --all-tags        copy every tag and the cover, not only title, artist, album\n"
            "  --id3v2.3         write ID3v2.3 tags instead of ID3v2.4\n"
            "  --keep-structure  DIR/D/sub/x.mp3 for D/sub/x.flac of a folder D (default: all in DIR)\n"
+           "  --existing new|skip|update\n"
+           "                    when an input's MP3 exists: new (default) writes a new numbered\n"
+           "                    name; skip leaves it; update re-converts only what changed since\n"
+           "                    (every MP3 records its source and settings) and puts the new file\n"
+           "                    in place of the old; a file mp3mill did not make is never replaced\n"
+           "  --checksum        with update: compare the sources' content, not size and time\n"
+           "  --prune           with update: remove MP3s in DIR made from files that are gone\n"
+           "                    from the folders given (never a file without mp3mill's record)\n"
+           "  --copy-mp3        copy MP3 sources frame for frame instead of converting them;\n"
+           "                    one above the chosen bit rate (-b, or -V's typical rate) is\n"
+           "                    still converted to the smaller size\n"
+           "  --files-from FILE also the paths listed in FILE, one a line ('-': standard input);\n"
+           "                    lines starting with # are left out; a relative path keeps its\n"
+           "                    folders under --keep-structure\n"
+           "  --null            the list is separated by NUL bytes (find -print0), not lines\n"
+           "  --shard K/N       only the inputs whose path below its folder hashes to K of N:\n"
+           "                    N machines with K = 0..N-1 share the work, each file once\n"
            "  --json            one JSON object per input instead of a line of text\n"
            "  -q                no status line on the terminal\n"
            "\n"
@@ -63,7 +87,7 @@ const char *helpText() {
 
 ParseResult parseArguments(const std::vector<std::string> &args) {
     Options options;
-    bool bitRateGiven = false, qualityGiven = false, outputGiven = false;
+    bool bitRateGiven = false, qualityGiven = false, outputGiven = false, checksumGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &word = args[i];
@@ -87,6 +111,44 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
             options.json = true;
         } else if (word == "-q") {
             options.quiet = true;
+        } else if (word == "--checksum") {
+            options.settings.source_compare = SourceCompare::Content;
+            checksumGiven = true;
+        } else if (word == "--prune") {
+            options.prune = true;
+        } else if (word == "--copy-mp3") {
+            options.settings.copy_mp3_sources = true;
+        } else if (word == "--null") {
+            options.nullSeparated = true;
+        } else if (takesLongValue(word.substr(0, word.find('=')))) {
+            const std::size_t equals = word.find('=');
+            const std::string option = word.substr(0, equals);
+            std::string value;
+            if (equals != std::string::npos) {
+                value = word.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return UsageError{"option " + option + " needs a value"};
+            }
+            if (option == "--existing") {
+                if (value == "new") {
+                    options.settings.existing_output = ExistingOutput::NewName;
+                } else if (value == "skip") {
+                    options.settings.existing_output = ExistingOutput::Skip;
+                } else if (value == "update") {
+                    options.settings.existing_output = ExistingOutput::Update;
+                } else {
+                    return UsageError{"--existing " + value + ": must be new, skip or update"};
+                }
+            } else if (option == "--files-from") {
+                if (value.empty()) return UsageError{"--files-from needs a file ('-' for standard input)"};
+                options.filesFrom = value;
+            } else {  // --shard
+                const std::optional<joblist::Shard> shard = joblist::parseShard(value);
+                if (!shard) return UsageError{"--shard " + value + ": must be K/N with 0 <= K < N"};
+                options.shard = *shard;
+            }
         } else if (word[1] != '-' && takesValue(word.substr(0, 2))) {
             const std::string option = word.substr(0, 2);
             std::string value;
@@ -127,7 +189,12 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
     }
     if (bitRateGiven && qualityGiven) return UsageError{"-b and -V exclude each other"};
     if (!outputGiven) return UsageError{"no output folder (-o DIR)"};
-    if (options.paths.empty()) return UsageError{"no file or folder to convert"};
+    const bool updating = options.settings.existing_output == ExistingOutput::Update;
+    if (checksumGiven && !updating) return UsageError{"--checksum needs --existing update"};
+    if (options.prune && !updating) return UsageError{"--prune needs --existing update"};
+    if (options.nullSeparated && options.filesFrom.empty()) return UsageError{"--null needs --files-from"};
+    if (options.prune && options.paths.empty()) return UsageError{"--prune needs the library's folders as PATHs"};
+    if (options.paths.empty() && options.filesFrom.empty()) return UsageError{"no file or folder to convert"};
     return options;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "joblist/shard.h"
 
 namespace cli {
 
@@ -17,6 +18,11 @@ struct Options {
     bool json = false;                 // --json
     bool quiet = false;                // -q
     std::vector<std::string> paths;    // files and folders, in the order given
+    // (--existing, --checksum and --copy-mp3 are in settings.)
+    bool prune = false;                // --prune
+    std::string filesFrom;             // --files-from FILE ("-": standard input); "" for none
+    bool nullSeparated = false;        // --null
+    joblist::Shard shard;              // --shard K/N
 };
 
 // --help and --version end the run at once.

@@ -54,6 +54,19 @@ inline constexpr int32_t kLowestVbrQuality = 9;
 // worker_count for one entry per CPU this process may run on.
 inline constexpr int32_t kAutomaticWorkerCount = 0;
 
+// What happens when an input's output exists already.
+enum class ExistingOutput : int32_t {
+    NewName = 0,  // the output takes a free numbered name
+    Skip = 1,     // the input is not converted when its output name exists
+    Update = 2,   // our output of the source is kept when up to date, else replaced
+};
+
+// How an input's source is compared with the state its output records.
+enum class SourceCompare : int32_t {
+    SizeAndTime = 0,  // size and modification time
+    Content = 1,      // size and content hash
+};
+
 struct BatchSettings {
     // --- The output format, fixed by the application (tests vary it) ---
     int32_t codec_id = 86017;  // AV_CODEC_ID_MP3 (checked where FFmpeg is seen)
@@ -77,6 +90,11 @@ struct BatchSettings {
     // --- Planning the outputs (read before the engine runs) ---
     // D/sub/x.flac of an added folder D goes to OUT/D/sub/x.mp3, not OUT/x.mp3.
     bool keep_folder_structure = false;
+    ExistingOutput existing_output = ExistingOutput::NewName;
+    SourceCompare source_compare = SourceCompare::SizeAndTime;
+    // An MP3 source is copied frame for frame (no second generation of
+    // loss) unless it is above the rate asked for.
+    bool copy_mp3_sources = false;
 
     bool operator==(const BatchSettings &) const = default;
 };

@@ -26,6 +26,9 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
         ctx->span_end[i] = span.whole() ? 0 : std::max<int64_t>(span.end, 0);
         av_dict_free(&ctx->entry_tags[i]);
         for (const auto &[key, value] : entries[i].tags) av_dict_set(&ctx->entry_tags[i], key.c_str(), value.c_str(), 0);
+        free(ctx->record_sources[i]);
+        ctx->record_sources[i] = entries[i].record_source.empty() ? nullptr : strdup(entries[i].record_source.c_str());
+        ctx->entry_flags[i] = entries[i].flags;
     }
     ctx->file_count.store(count, std::memory_order_relaxed);
     ctx->audio_codec_id = settings.codec_id;
@@ -58,6 +61,15 @@ const char *failure_reason_text(uint8_t reason) {
     case FAILURE_NO_AUDIO_DECODED: return "no audio decoded";
     case FAILURE_IMPLAUSIBLE_FORMAT: return "implausible audio format";
     case FAILURE_OUT_OF_MEMORY: return "out of memory";
+    case FAILURE_DISK_FULL: return "disk full";
+    case FAILURE_NO_OUTPUT_FOLDER: return "the output folder does not exist";
+    case FAILURE_NAME_TOO_LONG: return "output name too long for the file system";
+    case FAILURE_TOO_MANY_OPEN_FILES: return "too many open files";
+    case FAILURE_NO_PERMISSION: return "no permission to write to the output folder";
+    case FAILURE_READ_ONLY: return "the output folder is read-only";
+    case FAILURE_INPUT_GONE: return "the file no longer exists";
+    case FAILURE_INPUT_EMPTY: return "empty file";
+    case FAILURE_NOT_REGULAR_FILE: return "not a regular file";
     }
     return "failed";
 }

@@ -39,6 +39,7 @@ void ConvertContextDeleter::operator()(AVConvert *ctx) const {
         free(ctx->output_paths[i]);
         free(ctx->output_stems[i]);
         av_dict_free(&ctx->entry_tags[i]);
+        free(ctx->record_sources[i]);
     }
     free(ctx->probe_cue_sheet);
     delete ctx;

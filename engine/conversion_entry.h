@@ -25,6 +25,9 @@ struct ConversionEntry {
     const char *input_path = nullptr;   // borrowed from the record's table
     const char *output_path = nullptr;  // borrowed from the record's table
     std::string output_stem;            // numbering: output_stem_0.mp3 ... when output_path is taken
+    std::string record_source;          // what the output records as its source; "" for no record
+    std::string record_settings;        // output_settings_text of the batch's settings
+    uint8_t flags = 0;                  // EntryFlag bits
     int32_t codec_id = 0;
     int32_t bit_rate = 0;
     int32_t sample_rate = 0;
@@ -137,6 +140,10 @@ struct ConversionEntry {
         if (!failed) failure = reason;
         failed = true;
     }
+
+    // Why writing the output failed: the reason its writer's error names
+    // (a full disk ...), else a write error.
+    FailureReason write_failure() const;
 
     bool has_span() const { return span.rate > 0; }
     // The queues hold the span's last sample: the input can end here.

@@ -28,6 +28,7 @@ extern "C" {
 enum FileStatus : uint8_t {
     FILE_STATUS_DONE = 1,
     FILE_STATUS_FAILED = 2,
+    FILE_STATUS_SKIPPED = 3,  // not converted: the plan found its output in place
     FILE_STATUS_PENDING = 255,
 };
 
@@ -44,6 +45,15 @@ enum FailureReason : uint8_t {
     FAILURE_NO_AUDIO_DECODED = 8,   // not one audio frame came out of the input
     FAILURE_IMPLAUSIBLE_FORMAT = 9, // a sample rate or channel count no real audio has
     FAILURE_OUT_OF_MEMORY = 10,
+    FAILURE_DISK_FULL = 11,           // no space left (or the quota is used up)
+    FAILURE_NO_OUTPUT_FOLDER = 12,  // the output folder is not there (or was removed meanwhile)
+    FAILURE_NAME_TOO_LONG = 13,       // the file system refuses the output name's length
+    FAILURE_TOO_MANY_OPEN_FILES = 14, // the process or the system has no descriptor left
+    FAILURE_NO_PERMISSION = 15,       // the output folder may not be written to
+    FAILURE_READ_ONLY = 16,           // the output folder is on a read-only file system
+    FAILURE_INPUT_GONE = 17,          // the source was removed after it was added
+    FAILURE_INPUT_EMPTY = 18,         // the source is an empty file
+    FAILURE_NOT_REGULAR_FILE = 19,    // the source is a pipe, a device, a folder ...
 };
 
 // The reason in words (English), for logs and the command line.
@@ -133,6 +143,22 @@ struct AVConvert {
     // Probe: the input's embedded cue sheet (its "cuesheet" tag) as an owned
     // copy; NULL when it has none.
     char *probe_cue_sheet;
+    // Owned copies: entry i's source as its output records it (its path
+    // relative to the folder it was found under, see engine/source_record.h);
+    // NULL: the output gets no record.
+    char *record_sources[MAX_BATCH_FILES];
+    // Entry i's ENTRY_* flags (below), set with the paths.
+    uint8_t entry_flags[MAX_BATCH_FILES];
+};
+
+// What the plan decided for an entry beyond its paths.
+enum EntryFlag : uint8_t {
+    // output_paths[i] is our own output of the same source: the new file
+    // takes its place in one step. Anything else found there by then is
+    // kept, and the output takes a free numbered name instead.
+    ENTRY_REPLACE_OUTPUT = 1,
+    // Nothing to do: the entry ends at once as FILE_STATUS_SKIPPED.
+    ENTRY_SKIP = 2,
 };
 
 // Frees a record made by convert_context_new, with its path copies.
@@ -180,6 +206,8 @@ struct BatchEntry {
     // Tags standing in for the source's own (see AVConvert::entry_tags);
     // empty: the source's.
     TagList tags = {};
+    std::string record_source = {};  // see AVConvert::record_sources; "" for no record
+    uint8_t flags = 0;               // EntryFlag bits
 };
 
 // Writes the batch description before convert_batch: every entry's paths,

@@ -6,6 +6,7 @@
 
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
+#include "engine/source_record.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -58,7 +59,7 @@ const char *tag_value(const AVDictionary *metadata, const char *key) {
 // note (iTunSMPB) describes the source's padding, the rest is container
 // bookkeeping.
 constexpr const char *kSourceFileKeys[] = {"encoder", "major_brand", "minor_version", "compatible_brands",
-                                           "creation_time", "iTunSMPB", "iTunNORM"};
+                                           "creation_time", "iTunSMPB", "iTunNORM", kSourceRecordKey};
 // On an audio stream also its bookkeeping: mp4 handler and language codes,
 // Matroska's per-stream duration.
 constexpr const char *kStreamOnlyKeys[] = {"handler_name", "vendor_id", "language", "duration"};
@@ -196,6 +197,17 @@ bool add_cover_stream(ConversionEntry &entry) {
     packet->pts = packet->dts = 0;
     packet->flags |= AV_PKT_FLAG_KEY;
     return true;
+}
+
+// The record of the source and the settings, taken from the source as it is
+// read now. False when the source cannot be read for its fingerprint.
+bool add_source_record(ConversionEntry &entry, AVDictionary **metadata) {
+    if (entry.record_source.empty()) return true;
+    SourceRecord record;
+    record.source = entry.record_source;
+    record.settings = entry.record_settings;
+    if (!read_source_fingerprint(entry.input_path, true, record)) return false;
+    return av_dict_set(metadata, kSourceRecordKey, source_record_text(record).c_str(), 0) >= 0;
 }
 
 void default_layout_if_unspecified(AVChannelLayout *layout) {
@@ -347,7 +359,19 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
         entry_tags = ctx.entry_tags[entry_index];
         if (ctx.span_rate[entry_index] > 0)
             set_entry_span(*this, {ctx.span_start[entry_index], ctx.span_end[entry_index], ctx.span_rate[entry_index]});
+        if (ctx.record_sources[entry_index] != nullptr) record_source = ctx.record_sources[entry_index];
+        flags = ctx.entry_flags[entry_index];
     }
+    BatchSettings settings;
+    settings.codec_id = codec_id;
+    settings.bit_rate = bit_rate;
+    settings.sample_rate = sample_rate;
+    settings.channels = channels;
+    settings.tag_mode = tag_mode;
+    settings.id3_version = id3_version;
+    settings.rate_control = rate_control;
+    settings.vbr_quality = vbr_quality;
+    record_settings = output_settings_text(settings, false, span);
 }
 
 ConversionEntry::~ConversionEntry() { release_entry(*this); }
@@ -397,6 +421,7 @@ bool prepare_entry(ConversionEntry &entry) {
         if (entry.tag_artist != nullptr) av_dict_set(metadata, "artist", entry.tag_artist, 0);
         if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
     }
+    if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
     if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
     if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
@@ -406,7 +431,8 @@ bool prepare_entry(ConversionEntry &entry) {
     if (!(entry.output_format->flags & AVFMT_NOFILE)) {
         // Written where nobody sees it, and put in place once complete.
         entry.pending_output = std::make_unique<PendingOutput>(entry.allow_unnamed_output);
-        if (!entry.pending_output->create(output_path)) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
+        if (!entry.pending_output->create(output_path))
+            return fail_entry(entry, entry.pending_output->failure_reason(FAILURE_CREATE_OUTPUT));
         output->pb = entry.pending_output->io();
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
@@ -415,11 +441,12 @@ bool prepare_entry(ConversionEntry &entry) {
         av_dict_set(&header_options, "id3v2_version", "3", 0);
     const int header = avformat_write_header(output, &header_options);
     ffmpeg::DictionaryPtr unused_options(header_options);
-    if (header < 0) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
+    if (header < 0) return fail_entry(entry, output->pb != nullptr && output->pb->error < 0 ? entry.write_failure()
+                                                                                         : FAILURE_CREATE_OUTPUT);
     // The MP3 muxer holds the audio back until the picture has come, then
     // closes the ID3v2 tag with it; the interleaver takes the packet's reference.
     if (entry.cover_stream != nullptr && av_interleaved_write_frame(output, entry.cover_packet.get()) < 0)
-        return fail_entry(entry, FAILURE_WRITE);
+        return fail_entry(entry, entry.write_failure());
     entry.cover_packet.reset();
 
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
@@ -436,17 +463,33 @@ void finish_entry_output(ConversionEntry &entry) {
     AVFormatContext *output = entry.output_context.get();
     const int trailer = av_write_trailer(output);
     if (entry.pending_output == nullptr) return;  // a muxer without a file
-    if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(FAILURE_WRITE);
+    if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(entry.write_failure());
     if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopping()) entry.fail(FAILURE_NO_AUDIO_DECODED);
     if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
 
     const std::string preferred = entry.output_path;
+    // Our own earlier output of this source gives way in one step; a file
+    // that took its place meanwhile is not ours to replace.
+    if (entry.flags & ENTRY_REPLACE_OUTPUT) {
+        const std::optional<SourceRecord> there = read_output_record(preferred.c_str());
+        if (there && !entry.record_source.empty() && there->source == entry.record_source &&
+            entry.pending_output->replace(preferred)) {
+            entry.final_path = preferred;
+            return;
+        }
+    }
     const std::string extension = std::filesystem::path(preferred).extension().string();
     const std::string stem =
         entry.output_stem.empty() ? preferred.substr(0, preferred.size() - extension.size()) : entry.output_stem;
     entry.final_path = entry.pending_output->publish(
         preferred, [&](long n) { return numbered_output_path(stem, n, extension); });
-    if (entry.final_path.empty()) entry.fail(FAILURE_WRITE);
+    if (entry.final_path.empty()) entry.fail(entry.pending_output->failure_reason(FAILURE_WRITE));
+}
+
+FailureReason ConversionEntry::write_failure() const {
+    const AVIOContext *io = output_context != nullptr ? output_context->pb : nullptr;
+    if (io == nullptr || io->error >= 0) return FAILURE_WRITE;
+    return output_failure_reason(AVUNERROR(io->error), FAILURE_WRITE);
 }
 
 void release_entry(ConversionEntry &entry) {

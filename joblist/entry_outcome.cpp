@@ -8,6 +8,7 @@ EntryOutcome classifyEntry(const EntryResult &result, int32_t index, int32_t bat
     switch (result.status) {
     case FILE_STATUS_DONE: return EntryOutcome::Converted;
     case FILE_STATUS_FAILED: return EntryOutcome::Failed;
+    case FILE_STATUS_SKIPPED: return EntryOutcome::Skipped;
     default: return index >= batchEnd ? EntryOutcome::NotStarted : EntryOutcome::Stopped;
     }
 }

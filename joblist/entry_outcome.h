@@ -14,6 +14,7 @@ enum class EntryOutcome {
     Failed,      // no output; the reason says why
     Stopped,     // started, then stopped: a shorter output, or none when no audio was written
     NotStarted,  // a stop came before it started
+    Skipped,     // not converted: the plan found its output in place
 };
 
 // An entry's result as the record holds it once current_index has passed it.
