@@ -85,18 +85,33 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
     }
 
     const std::string outputFolder = withoutTrailingSlashes(options.outputFolder);
-    const joblist::FolderLayout layout =
-        options.settings.keep_folder_structure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat;
+    std::vector<joblist::ExistingDecision> decisions(files.size());
     joblist::ExistingOutputs existing(options.settings.existing_output, options.settings.source_compare,
                                       output_settings_text(options.settings, false));
+    const joblist::NamingOptions naming = joblist::NamingOptions::of(options.settings);
+    const joblist::NameRules rules = joblist::namingRules(outputFolder, naming);
+    // Names from tags are known once the sources are probed; names from the
+    // sources' own names before.
+    const bool namedFromTags = naming.pattern.has_value();
+    const auto stemOf = [&](std::size_t i, const joblist::TrackTags &tags) {
+        return joblist::plannedOutputStem(outputFolder, files[i].path, files[i].relativeFolder, tags, naming, rules);
+    };
+    const auto decide = [&](std::size_t i, const joblist::TrackTags &tags, PlannedInput &input) {
+        decisions[i] = existing.decide(files[i].path, joblist::recordedSourceOf(files[i].path, files[i].relativeFolder),
+                                       stemOf(i, tags));
+        if (decisions[i].action != joblist::ExistingDecision::Action::Skip) return false;
+        input.skippedOutput = decisions[i].output;
+        input.skipReason = decisions[i].reason == joblist::ExistingDecision::Reason::UpToDate ? "up to date" : "exists";
+        return true;
+    };
 
     // The first mention of a file counts; later ones are refused unprobed.
     // An input whose output is in place is decided here, before any probe
-    // (a cue sheet's tracks always get new names).
+    // (named from tags: once probed; a cue sheet's tracks always get new
+    // names).
     std::unordered_set<std::string> seen;
     std::vector<joblist::IntakeFile> toPlan;
     std::vector<int> planIndex(files.size(), -1);
-    std::vector<joblist::ExistingDecision> decisions(files.size());
     std::vector<PlannedInput> given(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         PlannedInput &input = given[i];
@@ -104,22 +119,10 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
         input.root = roots[i];
         if (!seen.insert(identity(files[i].path)).second) {
             input.refusal = "duplicate";
-            continue;
+        } else if (namedFromTags || joblist::isCueSheetPath(files[i].path) || !decide(i, {}, input)) {
+            planIndex[i] = static_cast<int>(toPlan.size());
+            toPlan.push_back(files[i]);
         }
-        if (!joblist::isCueSheetPath(files[i].path)) {
-            decisions[i] = existing.decide(
-                files[i].path, joblist::recordedSourceOf(files[i].path, files[i].relativeFolder),
-                joblist::plannedOutputStem(outputFolder, files[i].relativeFolder,
-                                           joblist::lastPathComponent(files[i].path), layout));
-            if (decisions[i].action == joblist::ExistingDecision::Action::Skip) {
-                input.skippedOutput = decisions[i].output;
-                input.skipReason =
-                    decisions[i].reason == joblist::ExistingDecision::Reason::UpToDate ? "up to date" : "exists";
-                continue;
-            }
-        }
-        planIndex[i] = static_cast<int>(toPlan.size());
-        toPlan.push_back(files[i]);
     }
     // Probed together; cue sheets become their tracks (named "disc.cue#3"),
     // and the images they cover are not converted again as whole files.
@@ -155,6 +158,7 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
         Candidate &candidate = candidates[c];
         if (candidate.item == nullptr) continue;
         const joblist::IntakeItem &item = *candidate.item;
+        const std::size_t i = candidate.file;
         PlannedInput &input = candidate.input;
         std::error_code error;
         if (item.sheetProblem == joblist::CueProblem::None)
@@ -164,17 +168,22 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
         if (input.refusal.empty() && accepted >= static_cast<std::size_t>(MAX_BATCH_FILES))
             input.refusal = "too many files";
         if (!input.refusal.empty()) continue;
+        if (!item.track && namedFromTags && decide(i, item.probed.tags, input)) {
+            candidate.item = nullptr;  // skipped, as if decided before the probe
+            continue;
+        }
         ++accepted;
-        if (!item.track && decisions[candidate.file].action == joblist::ExistingDecision::Action::Replace) continue;
+        if (!item.track && decisions[i].action == joblist::ExistingDecision::Action::Replace) continue;
         jobOf[c] = static_cast<int>(jobs.count());
         joblist::Job job;
         job.dictionary = joblist::makeJobDictionary(item.path, item.probed.durationUs);
         job.node.inputFile = item.path;
         job.node.relativeFolder = item.relativeFolder;
+        job.node.tags = item.probed.tags;
         if (item.track) joblist::makeTrackJob(job, *item.track);
         jobs.append(std::move(job));
     }
-    jobs.assignOutputPaths(outputFolder, layout);
+    jobs.assignOutputPaths(outputFolder, joblist::existsOnDisk, naming, rules);
     // A folder that cannot be made fails its entries in the engine.
     (void)jobs.createOutputFolders();
 
@@ -190,11 +199,10 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
                 entry.output = node.outputFile;
                 entry.output_stem = node.outputStem;
                 entry.span = node.span;
-                entry.tags = node.tags;
+                entry.tags = node.writtenTags;
             } else {
                 entry.output = decisions[i].output;
-                entry.output_stem = joblist::plannedOutputStem(outputFolder, files[i].relativeFolder,
-                                                               joblist::lastPathComponent(files[i].path), layout);
+                entry.output_stem = stemOf(i, candidate.item->probed.tags);
                 entry.flags |= ENTRY_REPLACE_OUTPUT;
                 input.replaces = true;
             }

@@ -77,9 +77,12 @@ std::string cueTrackName(const CueSheet &sheet, std::size_t index, const std::st
     char number[16];
     std::snprintf(number, sizeof number, "%02d", track.number);
     std::string name = std::string(number) + " " + (track.title.empty() ? sheetStem : track.title);
-    // A title is text, never a path: no folder separator, no control byte.
-    for (char &c : name)
-        if (c == '/' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7F) c = '_';
+    // A title is text, never a path: a folder separator becomes '-' (as in
+    // names from tag patterns), a control byte '_'.
+    for (char &c : name) {
+        if (c == '/') c = '-';
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    }
     return name;
 }
 

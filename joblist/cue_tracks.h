@@ -42,8 +42,8 @@ CueProblem trackSpans(const CueSheet &sheet, const std::vector<std::string> &fil
 TagList cueTrackTags(const CueSheet &sheet, std::size_t index);
 
 // The default output name of a track, "NN Title" (the sheet's own name when
-// the track has no title). Characters that cannot stand in a file name
-// become "_".
+// the track has no title); '/' becomes '-', a control byte '_'. The naming
+// pass cleans it further for the output's file system.
 std::string cueTrackName(const CueSheet &sheet, std::size_t index, const std::string &sheetStem);
 
 // The file a FILE line names, looked up beside the sheet: the name itself,

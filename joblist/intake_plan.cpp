@@ -115,7 +115,21 @@ void makeTrackJob(Job &job, const CueTrackJob &track) {
     job.dictionary[kDurationKey] = second2TimeString(track.durationUs);
     job.node.aDuration = static_cast<uint64_t>(std::max<int64_t>(track.durationUs, 0) / 1000);
     job.node.span = track.span;
-    job.node.tags = track.tags;
+    job.node.writtenTags = track.tags;
+    // Name patterns are made from the sheet's values too.
+    job.node.tags = {};
+    const auto value = [&](const char *key) {
+        for (const auto &[k, v] : track.tags)
+            if (k == key) return v;
+        return std::string();
+    };
+    job.node.tags.title = value("title");
+    job.node.tags.artist = value("artist");
+    job.node.tags.albumArtist = value("album_artist");
+    job.node.tags.album = value("album");
+    job.node.tags.track = value("track");
+    job.node.tags.date = value("date");
+    job.node.tags.genre = value("genre");
     job.node.outputName = track.name;
     job.node.label = track.label;
 }

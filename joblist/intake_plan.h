@@ -32,7 +32,8 @@ struct IntakeItem {
 const char *cueProblemText(CueProblem problem);
 
 // Makes a job made for a track's image the track's: the track's name as its
-// "File", its duration, span, tags, output name and label.
+// "File", its duration, span, tags (written and for name patterns), output
+// name and label.
 void makeTrackJob(Job &job, const CueTrackJob &track);
 
 // Probes paths, result i that of path i (probeFiles, or a wrapper of it).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "joblist/track_tags.h"
 
 namespace joblist {
 
@@ -24,14 +25,16 @@ struct NodeInfo {
     // The folder the file was found in relative to the parent of a folder
     // the user added ("D/sub"); "" for a file added by itself.
     std::string relativeFolder;
+    // The source's tags that name patterns are made from (from its probe).
+    TrackTags tags;
     // The part of the source converted (a cue sheet's track); the whole
     // file by default.
     SourceSpan span;
-    // Tags standing in for the source's own (a track's, from its sheet);
-    // empty: the source's.
-    TagList tags;
+    // Tags written in place of the source's own (a track's, from its
+    // sheet); empty: the source's.
+    TagList writtenTags;
     // The output name (no folder, no extension) the naming pass starts from;
-    // "": the "File" without its extension.
+    // "": the source's name (see plannedOutputStem).
     std::string outputName;
     // How the job is named when it is not a whole file ("disc.cue#3"); it is
     // listed once under this name. "" for a whole file.

@@ -138,7 +138,7 @@ protected:
         std::vector<BatchEntry> entries;
         std::vector<fs::path> outputs;
         for (const joblist::NodeInfo &node : jobs.nodeArray()) {
-            entries.push_back({node.inputFile, node.outputFile, node.outputStem, node.span, node.tags});
+            entries.push_back({node.inputFile, node.outputFile, node.outputStem, node.span, node.writtenTags});
             outputs.push_back(node.outputFile);
         }
         AVConvert *ctx = convert_context_get();
@@ -216,7 +216,7 @@ TEST_F(CueFolder, TracksCarryTheSheetsTagsAndNames) {
     ASSERT_EQ(items.size(), 3u);
     const std::vector<fs::path> plain = convert(items, "plain");
     const std::vector<fs::path> all = convert(items, "all", TagMode::AllTagsAndCover);
-    const std::vector<std::string> names = {"01 Intro_Overture.mp3", "02 Mr. Blue.mp3", "03 tags.mp3"};
+    const std::vector<std::string> names = {"01 Intro-Overture.mp3", "02 Mr. Blue.mp3", "03 tags.mp3"};
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(plain[i].filename(), names[i]);
 
     using Tags = std::map<std::string, std::string>;
