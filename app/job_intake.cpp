@@ -12,15 +12,35 @@
 #include "joblist/folder_walk.h"
 #include "joblist/intake_plan.h"
 #include "joblist/path_text.h"
+#include "joblist/refusal.h"
 
 namespace app {
+
+namespace {
+constexpr const char *kOpenFolderKey = "folders/open";
+// The files one alert lists by name; the rest it counts.
+constexpr std::size_t kListedRefusals = 20;
+
+const char *refusalKey(joblist::Refusal refusal) {
+    switch (refusal) {
+    case joblist::Refusal::NoSuchFile: return text::kRefusalNoSuchFile;
+    case joblist::Refusal::NoAudio: return text::kRefusalNoAudio;
+    case joblist::Refusal::NoDuration: return text::kRefusalNoDuration;
+    case joblist::Refusal::ImplausibleFormat: return text::kRefusalImplausibleFormat;
+    default: return text::kRefusalNotMedia;
+    }
+}
+}  // namespace
 
 std::optional<joblist::Job> MainWindowController::assembleDictionary(const std::string &path) {
     // No probe while a batch runs; a cancelled batch may still be finishing
     // its current files.
     runner_.wait();
-    std::optional<joblist::Job> job = jobFromProbe(path, joblist::probeFile(path));
-    if (!job) alert(text::kNotMedia, path);
+    const joblist::ProbedFile probed = joblist::probeFile(path);
+    std::optional<joblist::Job> job = jobFromProbe(path, probed);
+    if (!job)
+        alert(text::kNotMedia,
+              joblist::lastPathComponent(path) + ": " + localizedText(refusalKey(joblist::refusalOf(path, probed))));
     return job;
 }
 
@@ -61,14 +81,6 @@ void MainWindowController::action_add_file() { fileOpen(1); }
 
 void MainWindowController::action_add2() { fileOpen(2); }
 
-namespace {
-constexpr const char *kOpenFolderKey = "folders/open";
-// The refused files of one intake get one alert each up to this many, and
-// one alert for all beyond.
-constexpr std::size_t kAlertsPerFile = 3;
-// The files one alert lists by name; the rest it counts.
-constexpr std::size_t kListedRefusals = 10;
-}  // namespace
 
 void MainWindowController::action_add_folder() {
     const bool newList = shownStateView_ != outlets.mSecondView;
@@ -113,63 +125,130 @@ void MainWindowController::dragFilesOpen(const std::vector<std::string> &paths, 
     addPass(paths);
 }
 
+void MainWindowController::openFiles(const std::vector<std::string> &paths) {
+    outlets.mMainWindow->bringToFront();
+    if (paths.empty()) return;
+    // A batch runs, or an intake is probing: the files join once it is over.
+    if (shownStateView_ == outlets.mThirdView || intakeRunning_) {
+        waitingFiles_.insert(waitingFiles_.end(), paths.begin(), paths.end());
+        return;
+    }
+    if (shownStateView_ != outlets.mSecondView) jobs_.removeAll();
+    addPass(paths);
+}
+
+void MainWindowController::takeWaitingFiles() {
+    if (waitingFiles_.empty() || shownStateView_ == outlets.mThirdView || intakeRunning_) return;
+    std::vector<std::string> paths = std::move(waitingFiles_);
+    waitingFiles_.clear();
+    openFiles(paths);
+}
+
 void MainWindowController::addPass(const std::vector<std::string> &paths) {
     // The window keeps painting while the files are probed; an intake that
     // arrives meanwhile (a drop) is not taken.
     if (intakeRunning_) return;
     intakeRunning_ = true;
     // A folder stands for the files in it and its subfolders, in path order;
-    // files already listed are skipped anyway.
-    std::vector<joblist::IntakeFile> files;
-    for (joblist::IntakeFile &file : joblist::expandFolders(paths))
-        if (!isFileExist(file.path)) files.push_back(std::move(file));
-    // Cue sheets give their tracks, and the images they cover are not
-    // listed again as whole files.
-    const std::vector<joblist::IntakeItem> items =
-        joblist::planIntake(files, [this](const std::vector<std::string> &toProbe) { return probeMany(toProbe); });
+    // the pictures, notes and playlists beside the music are passed over.
+    std::vector<joblist::IntakeFile> files = joblist::expandFolders(paths);
+    std::erase_if(files, [](const joblist::IntakeFile &file) {
+        return !file.relativeFolder.empty() && joblist::isPlainlyNotAudio(file.path);
+    });
+
+    std::vector<std::string> refusedLines;
+    std::unordered_set<std::string> refused;  // a file given twice is named once
+    std::size_t leftOut = 0;
+    const std::size_t capacity = runner_.capacity();
+    // Probed a batch's room at a time, so that a list never grows past what
+    // one batch holds and files beyond it are never probed.
+    for (std::size_t next = 0; next < files.size();) {
+        if (jobs_.count() >= capacity) {
+            std::unordered_set<std::string> rest;
+            for (; next < files.size(); ++next)
+                if (!isFileExist(files[next].path)) rest.insert(files[next].path);
+            leftOut += rest.size();
+            break;
+        }
+        const std::size_t end = std::min(files.size(), next + (capacity - jobs_.count()));
+        // Files already listed are skipped anyway; each path once.
+        std::vector<joblist::IntakeFile> chunk;
+        std::unordered_set<std::string> inChunk;
+        for (std::size_t i = next; i < end; ++i)
+            if (!isFileExist(files[i].path) && inChunk.insert(files[i].path).second) chunk.push_back(files[i]);
+        // Probed together; cue sheets give their tracks, and the images they
+        // cover are not listed again as whole files.
+        const std::vector<joblist::IntakeItem> items =
+            joblist::planIntake(chunk, [this](const std::vector<std::string> &toProbe) { return probeMany(toProbe); });
+
+        // The jobs and alerts follow the order of the paths, as if each were
+        // probed in turn.
+        for (const joblist::IntakeItem &item : items) {
+            const std::string shown =
+                joblist::stringByAppendingPathComponent(item.relativeFolder, joblist::lastPathComponent(item.path));
+            if (item.sheetProblem != joblist::CueProblem::None) {
+                if (refused.insert(item.path).second)
+                    refusedLines.push_back(shown + ": " + localizedText(cueProblemKey(item.sheetProblem)));
+                continue;
+            }
+            // Each job is in the list before the next item is tested, so a
+            // track given twice is added once.
+            if (isFileExist(item.label)) continue;
+            // A sheet's tracks beyond what one batch holds are left out.
+            if (jobs_.count() >= capacity) {
+                ++leftOut;
+                continue;
+            }
+            std::optional<joblist::Job> job = jobFromProbe(item.path, item.probed);
+            if (!job) {
+                if (refused.insert(item.path).second)
+                    refusedLines.push_back(
+                        shown + ": " + localizedText(refusalKey(joblist::refusalOf(item.path, item.probed))));
+                continue;
+            }
+            if (item.track) joblist::makeTrackJob(*job, *item.track);
+            job->node.relativeFolder = item.relativeFolder;
+            jobs_.append(std::move(*job));
+            noteFileKind(item.path);
+        }
+        next = end;
+    }
     intakeRunning_ = false;
 
-    // Many refused files (a folder of pictures and notes) get one alert
-    // that lists them, not one alert each.
-    std::unordered_set<std::string> unusable;
-    for (const joblist::IntakeItem &item : items)
-        if (item.sheetProblem == joblist::CueProblem::None && !item.probed.usable()) unusable.insert(item.path);
-    const bool listRefusals = unusable.size() > kAlertsPerFile;
-    std::vector<std::string> refused;
+    if (!refusedLines.empty() || leftOut > 0) alertIntake(refusedLines, leftOut);
+    if (jobs_.empty()) {
+        // Nothing to show in a list: back to (or still in) the drop area.
+        if (shownStateView_ != outlets.mFirstView) {
+            returnToFirstState(shownStateView_);
+            if (bottomDrawer_) bottomDrawer_->close();
+        }
+    } else {
+        showSecondState();
+    }
+    takeWaitingFiles();
+}
 
-    // The files were probed together; their jobs and alerts follow the
-    // order of the paths, as if each were probed in turn.
-    for (const joblist::IntakeItem &item : items) {
-        if (item.sheetProblem != joblist::CueProblem::None) {
-            alert(cueProblemKey(item.sheetProblem), item.path);
-            continue;
-        }
-        // Each job is in the list before the next item is tested, so a path
-        // (or a track) given twice is added once.
-        if (isFileExist(item.label)) continue;
-        std::optional<joblist::Job> job = jobFromProbe(item.path, item.probed);
-        if (!job) {
-            if (!listRefusals)
-                alert(text::kNotMedia, item.path);
-            else if (std::find(refused.begin(), refused.end(), item.path) == refused.end())
-                refused.push_back(item.path);  // a file given twice is named once
-            continue;
-        }
-        if (item.track) joblist::makeTrackJob(*job, *item.track);
-        job->node.relativeFolder = item.relativeFolder;
-        jobs_.append(std::move(*job));
-        noteFileKind(item.path);
+void MainWindowController::alertIntake(const std::vector<std::string> &refusedLines, std::size_t leftOut) {
+    std::string detail;
+    for (std::size_t i = 0; i < refusedLines.size() && i < kListedRefusals; ++i)
+        detail += (detail.empty() ? "" : "\n") + refusedLines[i];
+    if (refusedLines.size() > kListedRefusals)
+        detail += "\n" + fillPlaceholders(localizedText(text::kMoreFiles),
+                                          {std::to_string(refusedLines.size() - kListedRefusals)});
+    const std::string leftOutText =
+        leftOut == 0 ? std::string()
+                     : fillPlaceholders(localizedText(text::kLeftOutFiles),
+                                        {std::to_string(leftOut), std::to_string(runner_.capacity())});
+    std::string message;
+    if (refusedLines.empty()) {
+        message = leftOutText;
+    } else {
+        message = refusedLines.size() == 1
+                      ? localizedText(text::kRefusedFile)
+                      : fillPlaceholders(localizedText(text::kRefusedFiles), {std::to_string(refusedLines.size())});
+        if (!leftOutText.empty()) detail += "\n\n" + leftOutText;
     }
-    if (!refused.empty()) {
-        std::string list;
-        for (std::size_t i = 0; i < refused.size() && i < kListedRefusals; ++i)
-            list += "\n" + joblist::lastPathComponent(refused[i]);
-        if (refused.size() > kListedRefusals) list += "\n…";
-        services_.panels->runAlertPanel(
-            "", fillPlaceholders(localizedText(text::kRefusedFiles), {std::to_string(refused.size()), list}), "OK",
-            "");
-    }
-    showSecondState();
+    services_.panels->runInformativeAlertPanel("", message, detail, "OK", "");
 }
 
 void MainWindowController::replacePass(const std::string &path) {

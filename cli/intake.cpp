@@ -11,6 +11,7 @@
 #include "joblist/intake_plan.h"
 #include "joblist/job_list.h"
 #include "joblist/path_text.h"
+#include "joblist/refusal.h"
 #include "joblist/shard.h"
 
 namespace cli {
@@ -43,16 +44,6 @@ std::string identity(const std::string &path) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     return (error ? fs::path(path) : absolute).lexically_normal().string();
-}
-
-std::string refusalOf(const std::string &path, const joblist::ProbedFile &probed) {
-    std::error_code error;
-    if (!fs::exists(path, error)) return "no such file";
-    if (probed.status < 0) return "not media";
-    if (probed.audioStreamIndex < 0) return "no audio";
-    if (probed.durationSeconds < 0) return "no duration";
-    if (!probed.usable()) return "implausible audio format";
-    return "";
 }
 
 std::string withoutTrailingSlashes(std::string folder) {
@@ -162,7 +153,7 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
         PlannedInput &input = candidate.input;
         std::error_code error;
         if (item.sheetProblem == joblist::CueProblem::None)
-            input.refusal = refusalOf(item.path, item.probed);
+            input.refusal = joblist::refusalWords(joblist::refusalOf(item.path, item.probed));
         else
             input.refusal = fs::exists(item.path, error) ? joblist::cueProblemText(item.sheetProblem) : "no such file";
         if (input.refusal.empty() && accepted >= static_cast<std::size_t>(MAX_BATCH_FILES))

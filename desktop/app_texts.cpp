@@ -22,27 +22,60 @@ namespace {
     //: Last line of a shortened list of files; %1 is how many were left out.
     //% "and %1 more"
     QT_TRID_NOOP("alert.more_files"),
-    //: Alert after adding files or folders, when more than three files were refused. %1 is their number,
-    //: %2 the first names, each on a line of its own.
-    //% "%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2"
+    //: Alert after adding files or folders, when one file was refused; its name and reason follow under it.
+    //% "This file cannot be converted:"
+    QT_TRID_NOOP("refused_file"),
+    //: Alert after adding files or folders, when several files were refused. %1 is their number; each
+    //: name and reason follow under it.
+    //% "%1 files cannot be converted:"
     QT_TRID_NOOP("refused_files"),
-    //: Alert: a cue sheet that was added cannot be read; its path is shown under the message.
-    //% "This cue sheet cannot be used: it cannot be read as a cue sheet."
+    //: Alert after adding files or folders beyond what one batch holds. %1 files were not added, %2 is the most one batch holds.
+    //% "%1 files were left out: a batch holds at most %2 files."
+    QT_TRID_NOOP("left_out_files"),
+    //: Why a file was not added: it does not exist (any more).
+    //% "no such file"
+    QT_TRID_NOOP("refusal.no_such_file"),
+    //: Why a file was not added.
+    //% "not a media file"
+    QT_TRID_NOOP("refusal.not_media"),
+    //: Why a file was not added: it opens as media but has no sound (e.g. a video without sound).
+    //% "no audio track"
+    QT_TRID_NOOP("refusal.no_audio"),
+    //: Why a file was not added.
+    //% "its length cannot be determined"
+    QT_TRID_NOOP("refusal.no_duration"),
+    //: Why a file was not added.
+    //% "its audio format is implausible"
+    QT_TRID_NOOP("refusal.implausible_format"),
+    //: Question when the window is closed while a batch runs. %1 is the number of files not yet finished.
+    //% "Converting %1 files. Stop and quit?"
+    QT_TRID_NOOP("quit.question"),
+    //: Question when the window is closed while a batch of one file (or its last file) runs.
+    //% "Converting 1 file. Stop and quit?"
+    QT_TRID_NOOP("quit.question_one"),
+    //: Button of the question above: stop the batch and quit.
+    //% "Stop and Quit"
+    QT_TRID_NOOP("quit.stop"),
+    //: Button of the question above: go on converting, the window stays.
+    //% "Keep Converting"
+    QT_TRID_NOOP("quit.keep_converting"),
+    //: Why a cue sheet was not added: it cannot be read as one.
+    //% "not a cue sheet that can be read"
     QT_TRID_NOOP("cue.unreadable"),
-    //: Alert: a cue sheet that was added lists no track; its path is shown under the message.
-    //% "This cue sheet cannot be used: it lists no track."
+    //: Why a cue sheet was not added.
+    //% "the cue sheet lists no track"
     QT_TRID_NOOP("cue.no_track"),
-    //: Alert: a file a cue sheet names is not there; the sheet's path is shown under the message.
-    //% "This cue sheet cannot be used: a file it names is missing."
+    //: Why a cue sheet was not added: a file it names is not there.
+    //% "a file the cue sheet names is missing"
     QT_TRID_NOOP("cue.missing_file"),
-    //: Alert: a file a cue sheet names is no audio mp3mill can convert; the sheet's path is shown under the message.
-    //% "This cue sheet cannot be used: a file it names is not audio that mp3mill can convert."
+    //: Why a cue sheet was not added: a file it names is no audio mp3mill can convert.
+    //% "a file the cue sheet names is not audio that can be converted"
     QT_TRID_NOOP("cue.unusable_file"),
-    //: Alert: a track of a cue sheet starts after the end of its file; the sheet's path is shown under the message.
-    //% "This cue sheet cannot be used: its times go past the end of its file."
+    //: Why a cue sheet was not added: a track starts after the end of its file.
+    //% "the cue sheet's times go past the end of its file"
     QT_TRID_NOOP("cue.past_the_end"),
-    //: Alert: the times of a cue sheet go backwards; the sheet's path is shown under the message.
-    //% "This cue sheet cannot be used: its times are out of order."
+    //: Why a cue sheet was not added: its times go backwards.
+    //% "the cue sheet's times are out of order"
     QT_TRID_NOOP("cue.out_of_order"),
     //: Red line in the panel under the window, shown for video files.
     //% "The quality of an exported MP3 from a Video file, may be not the same as the one selected"
@@ -53,6 +86,9 @@ namespace {
     //: Progress view. %@ is the extension of the file being converted (e.g. flac).
     //% "Method: %@ - mp3"
     QT_TRID_NOOP("progress.method"),
+    //: Progress view, while several files are converted at once. %@ is their names, separated by commas.
+    //% "Files: %@"
+    QT_TRID_NOOP("progress.files"),
     //: Progress view, under the bar: %1 files finished of %2 files, %3 the whole batch's percentage.
     //% "%1 of %2 files · %3 %"
     QT_TRID_NOOP("progress.overall"),
@@ -74,12 +110,21 @@ namespace {
     //: Last line of the end-of-batch list after a cancel: %1 files were never started.
     //% "%1 files were not started"
     QT_TRID_NOOP("report.not_started"),
-    //: Start view after a batch of one file that converted.
+    //: Start view after a batch in which one file converted.
     //% "1 file converted"
     QT_TRID_NOOP("report.converted_one"),
-    //: Start view after a batch in which every file converted; %1 is how many.
+    //: Start view after a batch; %1 is how many files converted.
     //% "%1 files converted"
     QT_TRID_NOOP("report.converted_many"),
+    //: Start view after a batch in which no file converted.
+    //% "No file converted"
+    QT_TRID_NOOP("report.converted_none"),
+    //: Button of the end-of-batch alert: put the files that did not convert back in the list.
+    //% "Keep in List"
+    QT_TRID_NOOP("report.keep"),
+    //: Button of the end-of-batch alert: the files that did not convert are not kept.
+    //% "Discard"
+    QT_TRID_NOOP("report.discard"),
     //: Why a file failed.
     //% "cannot be opened as media"
     QT_TRID_NOOP("failure.open_input"),
