@@ -1,6 +1,6 @@
 // The window's intake of cue sheets: the tracks listed with their names and
 // durations (the image not again by itself), a sheet that cannot be used
-// refused with its alert, and the batch given each track's span and tags.
+// named in the intake's alert with its reason, and the batch given each track's span and tags.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,9 +28,10 @@ TEST(CueIntake, ASheetListsItsTracksOnceAndTheBatchGetsTheirSpans) {
     w.dropArea.performDragOperation({(in.path() / "album").string(), late.string()});
     EXPECT_EQ(w.table.column(app::kColumnFile), (Paths{"01 One", "02 Two"}));
     EXPECT_EQ(w.table.column(app::kColumnDuration), (Paths{"00:00:01.000", "00:00:02.000"}));
+    // The intake's one alert names the sheet with its reason.
     ASSERT_EQ(w.panels.alerts.size(), 1u);
-    EXPECT_EQ(w.alertCount("cue.past_the_end"), 1u);
-    EXPECT_EQ(w.panels.alerts[0].informativeText, late.string());
+    EXPECT_EQ(w.panels.alerts[0].message, fakes::FakeLocalization::textFor("refused_file"));
+    EXPECT_EQ(w.panels.alerts[0].informativeText, "late.cue: " + fakes::FakeLocalization::textFor("cue.past_the_end"));
 
     // The sheet again, by itself: its tracks are listed already.
     w.add({(in.path() / "album" / "disc.cue").string()});
