@@ -65,7 +65,9 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
     Plan plan;
     std::vector<joblist::IntakeFile> files;
     std::vector<int> roots;  // per file: the command-line folder it was found in, or -1
+    plan.filesFound.assign(options.paths.size(), 0);
     const auto add = [&](std::vector<joblist::IntakeFile> found, int root) {
+        if (root >= 0) plan.filesFound[static_cast<std::size_t>(root)] = found.size();
         for (joblist::IntakeFile &file : found) {
             // Another shard's input is not this run's at all.
             if (!joblist::inShard(joblist::recordedSourceOf(file.path, file.relativeFolder), options.shard)) continue;

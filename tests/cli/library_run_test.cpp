@@ -129,6 +129,38 @@ TEST_F(LibraryRun, SecondRunConvertsNothingAChangedSourceIsUpdatedInPlaceAStrang
                         R"(","status":"skipped","reason":"exists","seconds":0.000})" "\n"), std::string::npos) << out_;
 }
 
+TEST_F(LibraryRun, PruneRemovesOnlyOurOutputsOfSourcesGoneAndNothingWhenTheLibraryIsAway) {
+    const std::vector<std::string> command = {"--existing", "update", "--prune", "--keep-structure", "-o", out(), lib()};
+    ASSERT_EQ(run({"--existing", "update", "--keep-structure", "-o", out(), lib()}), 0) << err_;
+    // A file of the user's, and an MP3 of ours made from a file given by
+    // itself (since gone): neither is the library's.
+    ASSERT_TRUE(fixtures::makeTone(dir / "9.flac", 0.2));
+    ASSERT_EQ(run({"-o", out(), (dir / "9.flac").string()}), 0) << err_;
+    fs::remove(dir / "9.flac");
+    fs::create_directories(dir / "out" / "lib" / "A");
+    std::ofstream(dir / "out" / "lib" / "A" / "mine.mp3") << "the user's own";
+    fs::remove(lib("A/2.wav"));
+    fs::remove_all(lib("B/deep"));
+
+    ASSERT_EQ(run(command), 0) << err_;
+    EXPECT_EQ(out_, "skipped " + lib("A/1.flac") + " -> " + out("lib/A/1.mp3") + "\n" +
+                        "skipped " + lib("B/3.flac") + " -> " + out("lib/B/3.mp3") + "\n" +
+                        "pruned " + out("lib/A/2.mp3") + ": source gone\n" +
+                        "pruned " + out("lib/B/deep/4.mp3") + ": source gone\n");
+    EXPECT_EQ(treeOf(dir / "out"), (std::set<std::string>{"9.mp3", "lib/A/1.mp3", "lib/A/mine.mp3", "lib/B/3.mp3"}));
+
+    // The library's disk not mounted: an empty folder, or none at all.
+    const std::set<std::string> before = treeOf(dir / "out");
+    fs::rename(lib(), dir / "away");
+    EXPECT_EQ(run(command), 2);
+    EXPECT_EQ(err_, "mp3mill-cli: " + lib() + ": the library folder is missing; nothing is pruned\n");
+    fs::create_directories(lib());
+    EXPECT_EQ(run(command), 2);
+    EXPECT_EQ(err_, "mp3mill-cli: " + lib() + ": the library folder holds no media (not mounted?); nothing is pruned\n");
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(treeOf(dir / "out"), before);
+}
+
 TEST_F(LibraryRun, FilesFromAListOrStandardInput) {
     {
         std::ofstream list(dir / "list.m3u");
