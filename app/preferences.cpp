@@ -13,7 +13,6 @@ namespace app {
 
 namespace {
 
-constexpr std::array<int, 10> kTypicalVbrKbps = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
 
 std::optional<int32_t> number(const std::optional<std::string> &text) {
     if (!text) return std::nullopt;
@@ -31,9 +30,7 @@ int32_t bounded(const std::optional<int32_t> &value, int32_t low, int32_t high, 
 
 }  // namespace
 
-int typicalVbrKbps(int quality) {
-    return quality >= 0 && quality < static_cast<int>(kTypicalVbrKbps.size()) ? kTypicalVbrKbps[quality] : 0;
-}
+int typicalVbrKbps(int quality) { return ::typicalVbrKbps(quality); }
 
 std::optional<std::string> MainWindowController::setting(const std::string &key) const {
     if (services_.settings == nullptr) return std::nullopt;

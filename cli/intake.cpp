@@ -9,6 +9,7 @@
 #include "joblist/file_probe.h"
 #include "joblist/folder_walk.h"
 #include "joblist/job_list.h"
+#include "joblist/mp3_copy.h"
 #include "joblist/path_text.h"
 #include "joblist/shard.h"
 
@@ -88,8 +89,10 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
     const std::string outputFolder = withoutTrailingSlashes(options.outputFolder);
     const joblist::FolderLayout layout =
         options.settings.keep_folder_structure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat;
+    std::vector<std::string> upToDateSettings = {output_settings_text(options.settings, false)};
+    if (options.settings.copy_mp3_sources) upToDateSettings.push_back(output_settings_text(options.settings, true));
     joblist::ExistingOutputs existing(options.settings.existing_output, options.settings.source_compare,
-                                      output_settings_text(options.settings, false));
+                                      std::move(upToDateSettings));
 
     // The first mention of a file counts; later ones are refused unprobed.
     // An input whose output is in place is decided here, before any probe.
@@ -165,6 +168,8 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
             entry.flags |= ENTRY_REPLACE_OUTPUT;
             input.replaces = true;
         }
+        if (joblist::copiesMp3Source(options.settings, probed[static_cast<std::size_t>(probeIndex[i])]))
+            entry.flags |= ENTRY_COPY_AUDIO;
         input.entry = static_cast<int>(plan.entries.size());
         plan.entries.push_back(std::move(entry));
     }
