@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -227,6 +229,19 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
     run.finish(i);
 }
 
+// A killed run can leave hidden temporaries where the file system took no
+// unnamed files; this batch's output folders are cleared of them first.
+void remove_stale_temporaries(const AVConvert *ctx, int32_t count) {
+    std::set<std::string> folders;
+    for (int32_t i = 0; i < count; ++i)
+        if (ctx->output_paths[i] != nullptr) {
+            const std::string folder = std::filesystem::path(ctx->output_paths[i]).parent_path().string();
+            folders.insert(folder.empty() ? "." : folder);
+        }
+    for (const std::string &folder : folders)
+        PendingOutput::remove_stale_temporaries(folder, PendingOutput::process_start_time());
+}
+
 }  // namespace
 
 void convert_batch(AVConvert *ctx) {
@@ -251,6 +266,7 @@ void convert_batch(AVConvert *ctx) {
     ctx->overall_percent.store(0, std::memory_order_relaxed);
     ctx->current_index.store(0, std::memory_order_release);
     if (count == 0) return;
+    remove_stale_temporaries(ctx, count);
 
     const int workers = effective_worker_count(ctx->worker_count, count);
     const int decoder_threads = workers == 1 ? 2 : 1;

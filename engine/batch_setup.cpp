@@ -61,6 +61,15 @@ const char *failure_reason_text(uint8_t reason) {
     case FAILURE_NO_AUDIO_DECODED: return "no audio decoded";
     case FAILURE_IMPLAUSIBLE_FORMAT: return "implausible audio format";
     case FAILURE_OUT_OF_MEMORY: return "out of memory";
+    case FAILURE_DISK_FULL: return "disk full";
+    case FAILURE_NO_OUTPUT_FOLDER: return "the output folder does not exist";
+    case FAILURE_NAME_TOO_LONG: return "output name too long for the file system";
+    case FAILURE_TOO_MANY_OPEN_FILES: return "too many open files";
+    case FAILURE_NO_PERMISSION: return "no permission to write to the output folder";
+    case FAILURE_READ_ONLY: return "the output folder is read-only";
+    case FAILURE_INPUT_GONE: return "the file no longer exists";
+    case FAILURE_INPUT_EMPTY: return "empty file";
+    case FAILURE_NOT_REGULAR_FILE: return "not a regular file";
     }
     return "failed";
 }

@@ -45,6 +45,15 @@ enum FailureReason : uint8_t {
     FAILURE_NO_AUDIO_DECODED = 8,   // not one audio frame came out of the input
     FAILURE_IMPLAUSIBLE_FORMAT = 9, // a sample rate or channel count no real audio has
     FAILURE_OUT_OF_MEMORY = 10,
+    FAILURE_DISK_FULL = 11,           // no space left (or the quota is used up)
+    FAILURE_NO_OUTPUT_FOLDER = 12,  // the output folder is not there (or was removed meanwhile)
+    FAILURE_NAME_TOO_LONG = 13,       // the file system refuses the output name's length
+    FAILURE_TOO_MANY_OPEN_FILES = 14, // the process or the system has no descriptor left
+    FAILURE_NO_PERMISSION = 15,       // the output folder may not be written to
+    FAILURE_READ_ONLY = 16,           // the output folder is on a read-only file system
+    FAILURE_INPUT_GONE = 17,          // the source was removed after it was added
+    FAILURE_INPUT_EMPTY = 18,         // the source is an empty file
+    FAILURE_NOT_REGULAR_FILE = 19,    // the source is a pipe, a device, a folder ...
 };
 
 // The reason in words (English), for logs and the command line.

@@ -290,7 +290,7 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, int samples) {
         if (output_packet->pts != AV_NOPTS_VALUE)
             entry.position_seconds = static_cast<double>(output_packet->pts) * stream_time_base.num / stream_time_base.den;
         if (av_interleaved_write_frame(entry.output_context.get(), output_packet) < 0) {
-            entry.fail(FAILURE_WRITE);
+            entry.fail(entry.write_failure());
             result = WriteResult::Failed;
         } else {
             ++entry.audio_packets_written;
