@@ -88,6 +88,7 @@ void MainWindowController::reportBatch() {
     const int32_t end = batch.currentIndex;
     std::vector<std::string> lines, outputs;
     std::size_t converted = 0, notStarted = 0, skipped = 0;
+    bool upToDate = false;
     const auto text = [this](const char *key) { return localizedText(key); };
     for (std::size_t i = 0; i < batchJobs_.size(); ++i) {
         const joblist::NodeInfo &job = batchJobs_[i];
@@ -108,9 +109,19 @@ void MainWindowController::reportBatch() {
         case joblist::EntryOutcome::NotStarted:
             ++notStarted;
             break;
-        case joblist::EntryOutcome::Skipped:
+        case joblist::EntryOutcome::Skipped: {
             ++skipped;
+            const joblist::ExistingDecision decision =
+                i < batchDecisions_.size() ? batchDecisions_[i] : joblist::ExistingDecision{};
+            if (!decision.output.empty()) outputs.push_back(decision.output);
+            upToDate = upToDate || decision.reason == joblist::ExistingDecision::Reason::UpToDate;
+            // A name held by a file of someone else's: the user should know
+            // that this source has no MP3 of ours.
+            if (decision.notOurs)
+                lines.push_back(fillPlaceholders(text(text::kReportSkippedNotOurs),
+                                                 {name, joblist::lastPathComponent(decision.output)}));
             break;
+        }
         case joblist::EntryOutcome::Stopped:
             if (written > 0)
                 lines.push_back(fillPlaceholders(text(text::kReportStopped), {name, clock(written)}));
@@ -121,20 +132,29 @@ void MainWindowController::reportBatch() {
     if (notStarted > 0) lines.push_back(fillPlaceholders(text(text::kReportNotStarted), {std::to_string(notStarted)}));
     const std::size_t batchSize = batchJobs_.size();
     batchJobs_.clear();
+    batchDecisions_.clear();
 
-    if (converted + skipped == batchSize) showBatchSummary(converted, commonFolder(outputs));
+    if (converted + skipped == batchSize) showBatchSummary(converted, skipped, upToDate, commonFolder(outputs));
     if (lines.empty()) return;
     std::string detail;
     for (const std::string &line : lines) detail += (detail.empty() ? "" : "\n") + line;
     alert(text::kReportHeading, detail);
 }
 
-void MainWindowController::showBatchSummary(std::size_t converted, const std::string &folder) {
+void MainWindowController::showBatchSummary(std::size_t converted, std::size_t skipped, bool upToDate,
+                                            const std::string &folder) {
     if (outlets.mLabelSummary == nullptr) return;
     convertedFolder_ = folder;
-    outlets.mLabelSummary->setStringValue(
-        fillPlaceholders(localizedText(converted == 1 ? text::kConvertedOne : text::kConvertedMany),
-                         {std::to_string(converted)}));
+    std::string line = fillPlaceholders(localizedText(converted == 1 ? text::kConvertedOne : text::kConvertedMany),
+                                        {std::to_string(converted)});
+    // "12 files converted, 88 up to date"
+    if (skipped > 0 && converted == 1)
+        line = fillPlaceholders(localizedText(upToDate ? text::kConvertedOneUpToDate : text::kConvertedOneSkipped),
+                                {std::to_string(skipped)});
+    else if (skipped > 0)
+        line = fillPlaceholders(localizedText(upToDate ? text::kConvertedManyUpToDate : text::kConvertedManySkipped),
+                                {std::to_string(converted), std::to_string(skipped)});
+    outlets.mLabelSummary->setStringValue(line);
     outlets.mLabelSummary->setHidden(false);
     if (outlets.mOpenFolderButton != nullptr) outlets.mOpenFolderButton->setHidden(folder.empty());
 }

@@ -17,6 +17,7 @@
 #include "app/batch_runner.h"
 #include "app/cu_image_view.h"
 #include "app/drag_files_delegate.h"
+#include "joblist/existing_outputs.h"
 #include "joblist/file_probe.h"
 #include "joblist/job_list.h"
 #include "platform/drawer.h"
@@ -198,7 +199,8 @@ private:
     void rememberBatchJobs();
     void reportWhenBatchEnds();
     void reportBatch();
-    void showBatchSummary(std::size_t converted, const std::string &folder);
+    // skipped: how many were left as they were (upToDate: found up to date).
+    void showBatchSummary(std::size_t converted, std::size_t skipped, bool upToDate, const std::string &folder);
     void hideBatchSummary();
     void stopTimer();
     // The settings kept between runs: read at start-up, written on change.
@@ -242,6 +244,8 @@ private:
     std::chrono::steady_clock::time_point batchStarted_;
     // The jobs of the running (or just stopped) batch, for its report.
     std::vector<joblist::NodeInfo> batchJobs_;
+    // What the plan decided for each of them about an output already in place.
+    std::vector<joblist::ExistingDecision> batchDecisions_;
     std::shared_ptr<platform::Timer> reportTimer_;
     std::string convertedFolder_;
 };

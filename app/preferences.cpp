@@ -54,14 +54,16 @@ void MainWindowController::action_preferences() {
 }
 
 void MainWindowController::setPreferences(const platform::Preferences &chosen) {
-    const bool structureChanged = chosen.keep_folder_structure != preferences_.keep_folder_structure;
+    const bool namingChanged = chosen.keep_folder_structure != preferences_.keep_folder_structure ||
+                               chosen.name_pattern != preferences_.name_pattern ||
+                               chosen.portable_names != preferences_.portable_names;
     preferences_ = chosen;
     keepPreferences();
-    // A list already named gets its names again under the new structure.
+    // A list already named gets its names again under the new naming.
     const auto &nodes = jobs_.nodeArray();
     const bool named = !nodes.empty() && std::all_of(nodes.begin(), nodes.end(),
                                                      [](const joblist::NodeInfo &n) { return !n.outputFile.empty(); });
-    if (structureChanged && named && !outputFolder_.empty()) assignOutputPaths(outputFolder_);
+    if (namingChanged && named && !outputFolder_.empty()) assignOutputPaths(outputFolder_);
     if (optionsChanged_) optionsChanged_();
 }
 
@@ -72,6 +74,8 @@ void MainWindowController::keepPreferences() {
     keepSetting("preferences/vbrQuality", std::to_string(preferences_.vbr_quality));
     keepSetting("preferences/workerCount", std::to_string(preferences_.worker_count));
     keepSetting("preferences/keepFolderStructure", preferences_.keep_folder_structure ? "1" : "0");
+    keepSetting("preferences/existingOutput", std::to_string(static_cast<int32_t>(preferences_.existing_output)));
+    keepSetting("preferences/copyMp3Sources", preferences_.copy_mp3_sources ? "1" : "0");
 }
 
 void MainWindowController::restoreSettings() {
@@ -89,6 +93,9 @@ void MainWindowController::restoreSettings() {
     stored.worker_count = bounded(number(setting("preferences/workerCount")), kAutomaticWorkerCount,
                                   available_cpu_count(), kAutomaticWorkerCount);
     stored.keep_folder_structure = bounded(number(setting("preferences/keepFolderStructure")), 0, 1, 0) == 1;
+    stored.existing_output = static_cast<ExistingOutput>(
+        bounded(number(setting("preferences/existingOutput")), 0, 2, static_cast<int32_t>(ExistingOutput::NewName)));
+    stored.copy_mp3_sources = bounded(number(setting("preferences/copyMp3Sources")), 0, 1, 0) == 1;
     preferences_ = stored;
     restoreQuality(number(setting("quality/view")).value_or(1),
                    static_cast<uint64_t>(number(setting("quality/bitRate")).value_or(0)));

@@ -40,6 +40,16 @@ inline constexpr const char kReportCutShort[] = "report.cut_short";
 inline constexpr const char kReportNotStarted[] = "report.not_started";
 inline constexpr const char kConvertedOne[] = "report.converted_one";
 inline constexpr const char kConvertedMany[] = "report.converted_many";
+// The same when some files were left as they were: found up to date, or
+// skipped because their name existed (%1 converted, %2 left; with one
+// converted, %1 is how many were left).
+inline constexpr const char kConvertedOneUpToDate[] = "report.converted_one_up_to_date";
+inline constexpr const char kConvertedManyUpToDate[] = "report.converted_many_up_to_date";
+inline constexpr const char kConvertedOneSkipped[] = "report.converted_one_skipped";
+inline constexpr const char kConvertedManySkipped[] = "report.converted_many_skipped";
+// A file skipped because a file that mp3mill did not make holds its name
+// (%1 the source's name, %2 the name taken).
+inline constexpr const char kReportSkippedNotOurs[] = "report.skipped_not_ours";
 inline constexpr const char kFailureOpenInput[] = "failure.open_input";
 inline constexpr const char kFailureNoAudio[] = "failure.no_audio";
 inline constexpr const char kFailureNoDecoder[] = "failure.no_decoder";
@@ -72,6 +82,7 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kFailureDiskFull, kFailureNoOutputFolder, kFailureNameTooLong,
                                     kFailureTooManyOpenFiles, kFailureNoPermission, kFailureReadOnly,
                                     kFailureInputGone, kFailureInputEmpty, kFailureNotRegularFile,
-                                    kRefusedFiles};
+                                    kRefusedFiles, kConvertedOneUpToDate, kConvertedManyUpToDate,
+                                    kConvertedOneSkipped, kConvertedManySkipped, kReportSkippedNotOurs};
 
 }  // namespace app::text

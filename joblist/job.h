@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "joblist/track_tags.h"
+
 namespace joblist {
 
 // The record a batch is built from.
@@ -22,6 +24,12 @@ struct NodeInfo {
     // The folder the file was found in relative to the parent of a folder
     // the user added ("D/sub"); "" for a file added by itself.
     std::string relativeFolder;
+    // The source's tags that name patterns are made from (from its probe).
+    TrackTags tags;
+    // The source's audio codec (AVCodecID) and bit rate (bit/s, 0 when not
+    // known): whether an MP3 source can be copied as it is.
+    int32_t sourceCodecId = 0;
+    int64_t sourceBitRate = 0;
 };
 
 // The table's row: text keys "File", "Path", "Duration" and "OutputPath".

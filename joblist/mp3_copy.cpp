@@ -6,12 +6,12 @@ extern "C" {
 
 namespace joblist {
 
-bool copiesMp3Source(const BatchSettings &settings, const ProbedFile &source) {
-    if (!settings.copy_mp3_sources || source.codecId != AV_CODEC_ID_MP3 || source.bitRate <= 0) return false;
+bool copiesMp3Source(const BatchSettings &settings, int32_t codecId, int64_t bitRate) {
+    if (!settings.copy_mp3_sources || codecId != AV_CODEC_ID_MP3 || bitRate <= 0) return false;
     const int64_t asked = settings.rate_control == RateControl::VariableQuality
                               ? int64_t{typicalVbrKbps(settings.vbr_quality)} * 1000
                               : settings.bit_rate;
-    return source.bitRate <= asked;
+    return bitRate <= asked;
 }
 
 }  // namespace joblist

@@ -5,12 +5,13 @@
 #pragma once
 
 #include "engine/batch_settings.h"
-#include "joblist/file_probe.h"
+#include <cstdint>
 
 namespace joblist {
 
 // The rate asked for is the constant bit rate, or the variable quality's
 // typical rate. A source whose rate is not known is converted.
-bool copiesMp3Source(const BatchSettings &settings, const ProbedFile &source);
+// codecId and bitRate: the source's audio (AVCodecID, bit/s).
+bool copiesMp3Source(const BatchSettings &settings, int32_t codecId, int64_t bitRate);
 
 }  // namespace joblist

@@ -31,6 +31,8 @@ public:
     QLabel *vbrText = nullptr;
     QComboBox *workers = nullptr;
     QCheckBox *keepFolders = nullptr;
+    QComboBox *existingOutputs = nullptr;
+    QCheckBox *copyMp3 = nullptr;
 
 private:
     void showVbrQuality();
