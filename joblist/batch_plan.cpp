@@ -21,6 +21,14 @@ std::vector<PlannedEntry> planBatchEntries(const std::vector<NodeInfo> &jobs, co
         entry.input = job.inputFile;
         entry.output = job.outputFile;
         entry.output_stem = job.outputStem;
+        entry.span = job.span;
+        entry.tags = job.writtenTags;
+        // A track of a disc image is part of a file: it gets a new name every
+        // time, and its output no record of the whole file.
+        if (!job.span.whole()) {
+            planned.push_back(std::move(next));
+            continue;
+        }
         entry.record_source = recordedSourceOf(job.inputFile, job.relativeFolder);
         next.decision = existing.decide(job.inputFile, entry.record_source, job.outputStem);
         switch (next.decision.action) {
