@@ -13,6 +13,7 @@ extern "C" {
 #include "cli/files_from.h"
 #include "cli/intake.h"
 #include "cli/options.h"
+#include "cli/prune.h"
 #include "cli/signals.h"
 
 namespace {
@@ -51,10 +52,19 @@ int main(int argc, char **argv) {
     // Every outcome is reported by the program itself.
     av_log_set_level(AV_LOG_QUIET);
     // A signal while the inputs are walked and probed ends the program at once.
-    const int status = cli::runBatch(options, cli::planBatch(options, listed), signals);
+    const cli::Plan plan = cli::planBatch(options, listed);
+    if (options.prune) {
+        if (const std::string problem = cli::pruneProblem(options, plan); !problem.empty()) {
+            std::fprintf(stderr, "mp3mill-cli: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+    int status = cli::runBatch(options, plan, signals);
+    // A stopped run prunes nothing, and ends by its signal.
     if (const int signal = signals.received(); signal != 0) {
         std::fflush(nullptr);
         cli::TerminationWatch::dieBy(signal);
     }
+    if (options.prune && status <= 1 && !cli::pruneGoneSources(options)) status = 1;
     return status;
 }
