@@ -169,26 +169,38 @@ private:
     int preparing_ = 0;                                      // guarded by schedule_
 };
 
-// Hands every frame the decoder has ready to the pipeline.
-QueueResult receive_frames(ConversionEntry &entry) {
+// What became of the frames of one packet.
+enum class Decoded {
+    Continue,
+    EndInput,  // the pipeline ended the input (the span is complete, or out of memory)
+    Rewind,    // the span's position is unknown: read the input again from its beginning
+};
+
+// Hands every frame the decoder has ready to the pipeline. The first frame
+// of a span tells where the audio stands.
+Decoded receive_frames(ConversionEntry &entry) {
     AVFrame *frame = entry.decoded_frame.get();
     while (avcodec_receive_frame(entry.audio_decoder_context.get(), frame) >= 0) {
+        if (entry.has_span() && !entry.span_placed && place_span(entry, frame) == SpanPlacement::Rewind) {
+            av_frame_unref(frame);
+            return Decoded::Rewind;
+        }
         const QueueResult queued = queue_decoded_frame(entry, frame);
         av_frame_unref(frame);
-        if (queued == QueueResult::EndInput) return QueueResult::EndInput;
+        if (queued == QueueResult::EndInput) return Decoded::EndInput;
         encode_ready_frames(entry);
     }
-    return QueueResult::Continue;
+    return Decoded::Continue;
 }
 
 // A packet that does not decode is skipped; its frames (if any) go on.
-QueueResult decode_packet(ConversionEntry &entry, const AVPacket *packet) {
-    if (avcodec_send_packet(entry.audio_decoder_context.get(), packet) < 0) return QueueResult::Continue;
+Decoded decode_packet(ConversionEntry &entry, const AVPacket *packet) {
+    if (avcodec_send_packet(entry.audio_decoder_context.get(), packet) < 0) return Decoded::Continue;
     return receive_frames(entry);
 }
 
-// Reads, decodes and encodes the entry until its input ends, fails to read
-// or a stop is requested, then finalises the output.
+// Reads, decodes and encodes the entry until its input (or its span) ends,
+// fails to read or a stop is requested, then finalises the output.
 void convert_entry(ConversionEntry &entry, BatchRun &run) {
     entry.decoded_frame.reset(av_frame_alloc());
     entry.input_packet.reset(av_packet_alloc());
@@ -198,33 +210,59 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
         finish_entry_output(entry);
         return;
     }
+    seek_to_span_start(entry);
 
     AVPacket *packet = entry.input_packet.get();
-    bool input_cut = false;  // the pipeline ended the input (out of memory)
+    bool input_cut = false;  // the pipeline ended the input (the span's end, out of memory)
     bool stopped = false;
-    int read = av_read_frame(entry.input_context.get(), packet);
-    while (read >= 0) {
-        if (entry.stopping()) {
-            stopped = true;
-            break;
-        }
-        run.report(entry.index, progress_from_position(entry.position_seconds, entry.duration_us));
-        if (packet->stream_index == entry.audio_stream_index && decode_packet(entry, packet) == QueueResult::EndInput) {
-            input_cut = true;
-            break;
+    // Once more from the beginning when a span cannot be placed after its seek.
+    for (bool again = true; again;) {
+        again = false;
+        int read = av_read_frame(entry.input_context.get(), packet);
+        while (read >= 0) {
+            if (entry.stopping()) {
+                stopped = true;
+                break;
+            }
+            run.report(entry.index, progress_from_position(entry.position_seconds, entry.duration_us));
+            const Decoded decoded =
+                packet->stream_index == entry.audio_stream_index ? decode_packet(entry, packet) : Decoded::Continue;
+            av_packet_unref(packet);
+            if (decoded == Decoded::EndInput) {
+                input_cut = true;
+                break;
+            }
+            if (decoded == Decoded::Rewind && !rewind_span_input(entry)) {
+                entry.fail(FAILURE_READ);
+                input_cut = true;
+                break;
+            }
+            read = av_read_frame(entry.input_context.get(), packet);
         }
         av_packet_unref(packet);
-        read = av_read_frame(entry.input_context.get(), packet);
+
+        // The end of the file is an end; any other read error leaves the output
+        // incomplete, which must not be reported as converted.
+        if (!stopped && !input_cut && read < 0 && read != AVERROR_EOF) entry.fail(FAILURE_READ);
+
+        // Decoder and resampler still hold audio at the end of the input.
+        if (!input_cut) {
+            const Decoded drained = decode_packet(entry, nullptr);
+            if (drained == Decoded::EndInput) input_cut = true;
+            if (drained == Decoded::Rewind) {
+                if (!entry.failed && !stopped && rewind_span_input(entry)) {
+                    again = true;
+                    continue;
+                }
+                entry.fail(FAILURE_READ);
+                input_cut = true;
+            }
+        }
     }
-    av_packet_unref(packet);
-
-    // The end of the file is an end; any other read error leaves the output
-    // incomplete, which must not be reported as converted.
-    if (!stopped && !input_cut && read < 0 && read != AVERROR_EOF) entry.fail(FAILURE_READ);
-
-    // Decoder and resampler still hold audio at the end of the input.
-    if (!input_cut && decode_packet(entry, nullptr) == QueueResult::EndInput) input_cut = true;
-    if (!input_cut) drain_resampler(entry);
+    if (!input_cut) {
+        end_span_at_input_end(entry);
+        drain_resampler(entry);
+    }
 
     flush_sample_queue(entry);
     flush_encoder(entry);
@@ -252,6 +290,12 @@ void record_outcome(AVConvert *ctx, BatchRun &run, int32_t i, const ConversionEn
 void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
     auto entry = std::make_unique<ConversionEntry>(*ctx, i);
     entry->decoder_threads = decoder_threads;
+    if (entry->flags & ENTRY_SKIP) {
+        run.prepared(nullptr);
+        ctx->file_status[i].store(FILE_STATUS_SKIPPED, std::memory_order_relaxed);
+        run.finish(i);
+        return;
+    }
     if (prepare_entry(*entry)) {
         if (const std::optional<split::Plan> plan = split::plan_entry(*entry)) {
             run.prepared(std::make_shared<split::SplitWork>(std::move(entry), *plan));

@@ -6,9 +6,12 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 }
 
 #include "engine/engine.h"
+
+static_assert(BatchSettings{}.codec_id == AV_CODEC_ID_MP3, "the settings' default output is MP3");
 
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
     if (entries.size() > static_cast<size_t>(MAX_BATCH_FILES)) return false;
@@ -17,6 +20,15 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
         convert_context_set_paths(ctx, i, entries[i].input.c_str(), entries[i].output.c_str());
         free(ctx->output_stems[i]);
         ctx->output_stems[i] = entries[i].output_stem.empty() ? nullptr : strdup(entries[i].output_stem.c_str());
+        const SourceSpan &span = entries[i].span;
+        ctx->span_rate[i] = span.whole() ? 0 : span.rate;
+        ctx->span_start[i] = span.whole() ? 0 : std::max<int64_t>(span.start, 0);
+        ctx->span_end[i] = span.whole() ? 0 : std::max<int64_t>(span.end, 0);
+        av_dict_free(&ctx->entry_tags[i]);
+        for (const auto &[key, value] : entries[i].tags) av_dict_set(&ctx->entry_tags[i], key.c_str(), value.c_str(), 0);
+        free(ctx->record_sources[i]);
+        ctx->record_sources[i] = entries[i].record_source.empty() ? nullptr : strdup(entries[i].record_source.c_str());
+        ctx->entry_flags[i] = entries[i].flags;
     }
     ctx->file_count.store(count, std::memory_order_relaxed);
     ctx->audio_codec_id = settings.codec_id;
@@ -24,9 +36,9 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
     ctx->audio_sample_rate = settings.sample_rate;
     ctx->audio_channels = settings.channels;
     ctx->worker_count = settings.worker_count;
-    ctx->tag_mode = settings.tag_mode;
-    ctx->id3_version = settings.id3_version;
-    ctx->rate_control = settings.rate_control;
+    ctx->tag_mode = static_cast<int32_t>(settings.tag_mode);
+    ctx->id3_version = static_cast<int32_t>(settings.id3_version);
+    ctx->rate_control = static_cast<int32_t>(settings.rate_control);
     ctx->vbr_quality = settings.vbr_quality;
     ctx->stop_requested.store(false, std::memory_order_relaxed);
     ctx->progress_percent.store(0, std::memory_order_relaxed);

@@ -7,6 +7,7 @@
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
 #include "engine/entry_steps.h"
+#include "engine/source_record.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -59,7 +60,7 @@ const char *tag_value(const AVDictionary *metadata, const char *key) {
 // note (iTunSMPB) describes the source's padding, the rest is container
 // bookkeeping.
 constexpr const char *kSourceFileKeys[] = {"encoder", "major_brand", "minor_version", "compatible_brands",
-                                           "creation_time", "iTunSMPB", "iTunNORM"};
+                                           "creation_time", "iTunSMPB", "iTunNORM", kSourceRecordKey};
 // On an audio stream also its bookkeeping: mp4 handler and language codes,
 // Matroska's per-stream duration.
 constexpr const char *kStreamOnlyKeys[] = {"handler_name", "vendor_id", "language", "duration"};
@@ -80,6 +81,15 @@ void merge_tags(AVDictionary **to, const AVDictionary *from, bool stream) {
         if (key_in(tag->key, kSourceFileKeys) || (stream && key_in(tag->key, kStreamOnlyKeys))) continue;
         av_dict_set(to, tag->key, tag->value, AV_DICT_DONT_OVERWRITE);
     }
+}
+
+// The tags given for the entry, in place of its source's: all of them with
+// every tag, else the plain set (title, artist, album) and the track number.
+void copy_entry_tags(AVDictionary **to, const AVDictionary *from, TagMode tag_mode) {
+    static const char *const kPlainKeys[] = {"title", "artist", "album", "track"};
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = av_dict_get(from, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+        if (tag_mode == TagMode::AllTagsAndCover || key_in(tag->key, kPlainKeys)) av_dict_set(to, tag->key, tag->value, 0);
 }
 
 // Picture codecs the ID3v2 writer can name in an APIC frame.
@@ -190,6 +200,17 @@ bool add_cover_stream(ConversionEntry &entry) {
     return true;
 }
 
+// The record of the source and the settings, taken from the source as it is
+// read now. False when the source cannot be read for its fingerprint.
+bool add_source_record(ConversionEntry &entry, AVDictionary **metadata) {
+    if (entry.record_source.empty()) return true;
+    SourceRecord record;
+    record.source = entry.record_source;
+    record.settings = entry.record_settings;
+    if (!read_source_fingerprint(entry.input_path, true, record)) return false;
+    return av_dict_set(metadata, kSourceRecordKey, source_record_text(record).c_str(), 0) >= 0;
+}
+
 void default_layout_if_unspecified(AVChannelLayout *layout) {
     if (layout->order == AV_CHANNEL_ORDER_UNSPEC || layout->nb_channels == 0) {
         const int channels = layout->nb_channels;
@@ -234,10 +255,10 @@ FailureReason open_input(ConversionEntry &entry) {
         entry.tag_title = tag_value(input->metadata, "title");
         entry.tag_artist = tag_value(input->metadata, "artist");
         entry.tag_album = tag_value(input->metadata, "album");
-        if (entry.tag_mode == 1) entry.cover_stream_index = find_attached_picture(input);
+        if (entry.tag_mode == TagMode::AllTagsAndCover) entry.cover_stream_index = find_attached_picture(input);
         if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
     }
-    entry.duration_us = input->duration;
+    entry.duration_us = entry.has_span() ? span_duration_us(entry, input->duration) : input->duration;
     return FAILURE_NONE;
 }
 
@@ -272,10 +293,10 @@ bool open_encoder(ConversionEntry &entry) {
     encoder->codec_id = row->id;
     encoder->bit_rate = entry.bit_rate;
     if (encoder->bit_rate < row->minimum_bit_rate) encoder->bit_rate = row->minimum_bit_rate;
-    if (entry.rate_control == 1) {
+    if (entry.rate_control == RateControl::VariableQuality) {
         // Variable quality: LAME's V scale, 0 (best) to 9, no fixed rate.
         encoder->flags |= AV_CODEC_FLAG_QSCALE;
-        encoder->global_quality = FF_QP2LAMBDA * std::clamp(entry.vbr_quality, 0, 9);
+        encoder->global_quality = FF_QP2LAMBDA * std::clamp(entry.vbr_quality, kBestVbrQuality, kLowestVbrQuality);
         encoder->bit_rate = 0;
     }
     encoder->sample_rate = entry.sample_rate;
@@ -327,16 +348,34 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
       bit_rate(ctx.audio_bit_rate),
       sample_rate(ctx.audio_sample_rate),
       channels(ctx.audio_channels),
-      tag_mode(ctx.tag_mode),
-      id3_version(ctx.id3_version),
-      rate_control(ctx.rate_control),
+      tag_mode(ctx.tag_mode == static_cast<int32_t>(TagMode::AllTagsAndCover) ? TagMode::AllTagsAndCover
+                                                                              : TagMode::TitleArtistAlbum),
+      id3_version(ctx.id3_version == static_cast<int32_t>(Id3Version::V2_3) ? Id3Version::V2_3 : Id3Version::V2_4),
+      rate_control(ctx.rate_control == static_cast<int32_t>(RateControl::VariableQuality)
+                       ? RateControl::VariableQuality
+                       : RateControl::ConstantBitRate),
       vbr_quality(ctx.vbr_quality),
       stop_requested(&ctx.stop_requested) {
     if (entry_index >= 0 && entry_index < MAX_BATCH_FILES) {
         input_path = ctx.input_paths[entry_index];
         output_path = ctx.output_paths[entry_index];
         if (ctx.output_stems[entry_index] != nullptr) output_stem = ctx.output_stems[entry_index];
+        entry_tags = ctx.entry_tags[entry_index];
+        if (ctx.span_rate[entry_index] > 0)
+            set_entry_span(*this, {ctx.span_start[entry_index], ctx.span_end[entry_index], ctx.span_rate[entry_index]});
+        if (ctx.record_sources[entry_index] != nullptr) record_source = ctx.record_sources[entry_index];
+        flags = ctx.entry_flags[entry_index];
     }
+    BatchSettings settings;
+    settings.codec_id = codec_id;
+    settings.bit_rate = bit_rate;
+    settings.sample_rate = sample_rate;
+    settings.channels = channels;
+    settings.tag_mode = tag_mode;
+    settings.id3_version = id3_version;
+    settings.rate_control = rate_control;
+    settings.vbr_quality = vbr_quality;
+    record_settings = output_settings_text(settings, false, span);
 }
 
 ConversionEntry::~ConversionEntry() { release_entry(*this); }
@@ -373,7 +412,9 @@ bool prepare_entry(ConversionEntry &entry) {
     entry.output_stream = avformat_new_stream(output, nullptr);
     if (entry.output_stream == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     AVDictionary **metadata = &output->metadata;
-    if (entry.tag_mode == 1) {
+    if (entry.entry_tags != nullptr) {
+        copy_entry_tags(metadata, entry.entry_tags, entry.tag_mode);
+    } else if (entry.tag_mode == TagMode::AllTagsAndCover) {
         // Every tag: the container's, then what the audio stream adds
         // (Ogg and Opus keep their tags on the stream).
         const AVFormatContext *input = entry.input_context.get();
@@ -384,9 +425,10 @@ bool prepare_entry(ConversionEntry &entry) {
         if (entry.tag_artist != nullptr) av_dict_set(metadata, "artist", entry.tag_artist, 0);
         if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
     }
+    if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
     if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
-    if (entry.tag_mode == 1 && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
+    if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
         return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     if (entry.stopping()) return stop_entry(entry);
 
@@ -398,7 +440,7 @@ bool prepare_entry(ConversionEntry &entry) {
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     AVDictionary *header_options = nullptr;
-    if (entry.id3_version == 3 && is_mp3_muxer(entry.output_format))
+    if (entry.id3_version == Id3Version::V2_3 && is_mp3_muxer(entry.output_format))
         av_dict_set(&header_options, "id3v2_version", "3", 0);
     const int header = avformat_write_header(output, &header_options);
     ffmpeg::DictionaryPtr unused_options(header_options);
@@ -428,6 +470,16 @@ void finish_entry_output(ConversionEntry &entry) {
     if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
 
     const std::string preferred = entry.output_path;
+    // Our own earlier output of this source gives way in one step; a file
+    // that took its place meanwhile is not ours to replace.
+    if (entry.flags & ENTRY_REPLACE_OUTPUT) {
+        const std::optional<SourceRecord> there = read_output_record(preferred.c_str());
+        if (there && !entry.record_source.empty() && there->source == entry.record_source &&
+            entry.pending_output->replace(preferred)) {
+            entry.final_path = preferred;
+            return;
+        }
+    }
     const std::string extension = std::filesystem::path(preferred).extension().string();
     const std::string stem =
         entry.output_stem.empty() ? preferred.substr(0, preferred.size() - extension.size()) : entry.output_stem;

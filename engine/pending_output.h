@@ -42,6 +42,11 @@ public:
         return {};
     }
 
+    // Flushes the file and puts it in place of target in one step (a rename
+    // over it), for an output that supersedes our own earlier one. False
+    // (errno set) when it could not; the file is then still pending.
+    bool replace(const std::string &target);
+
     // Throws the file away: its space is given back, no name is left.
     void discard();
 

@@ -1,11 +1,16 @@
 #include <syslog.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/engine.h"
 
 int probe_media_file(AVConvert *ctx) {
     ctx->audio_stream_index = -1;
     ctx->audio_decoder_context = nullptr;
     ctx->audio_decoder = nullptr;
+    free(ctx->probe_cue_sheet);
+    ctx->probe_cue_sheet = nullptr;
 
     ctx->input_context = avformat_alloc_context();
     if (ctx->input_context == nullptr ||
@@ -54,6 +59,11 @@ int probe_media_file(AVConvert *ctx) {
         }
         syslog(LOG_NOTICE, "abitrate:%d", ctx->audio_bit_rate);
     }
+
+    // A disc image may carry the sheet of its tracks (FLAC's CUESHEET
+    // comment, APE's and WavPack's Cuesheet item).
+    if (const AVDictionaryEntry *sheet = av_dict_get(input->metadata, "cuesheet", nullptr, 0); sheet != nullptr)
+        ctx->probe_cue_sheet = strdup(sheet->value);
 
     ctx->duration_us = input->duration;
     syslog(LOG_NOTICE, "get file duration:%lld", static_cast<long long>(ctx->duration_us));

@@ -72,7 +72,7 @@ int segment_count(int64_t duration_us, int output_rate, int frame_samples) {
 std::optional<Plan> plan_entry(const ConversionEntry &entry) {
     if (entry.codec_id != AV_CODEC_ID_MP3 || entry.output_format == nullptr ||
         strcmp(entry.output_format->name, "mp3") != 0 || entry.encoder_context == nullptr ||
-        entry.input_context == nullptr || entry.audio_decoder_context == nullptr)
+        entry.input_context == nullptr || entry.audio_decoder_context == nullptr || entry.has_span())
         return std::nullopt;
     const AVFormatContext *input = entry.input_context.get();
     if (!exact_demuxer(input->iformat)) return std::nullopt;

@@ -72,7 +72,8 @@ struct Source {
     std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters *)> parameters{nullptr, nullptr};
     AVRational time_base{0, 1};
     // Output settings, copied from the entry.
-    int32_t codec_id = 0, bit_rate = 0, sample_rate = 0, channels = 0, rate_control = 0, vbr_quality = 0;
+    int32_t codec_id = 0, bit_rate = 0, sample_rate = 0, channels = 0, vbr_quality = 0;
+    RateControl rate_control = RateControl::ConstantBitRate;
 };
 
 // The frames of one segment's encoder from its earliest possible join on.

@@ -35,6 +35,7 @@ public:
 private:
     void showVbrQuality();
 
+    Preferences shown_;  // the values it was opened with
     VbrKbps vbrKbps_;
 };
 
