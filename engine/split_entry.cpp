@@ -1,6 +1,7 @@
 #include "engine/split_entry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <syslog.h>
@@ -62,10 +63,19 @@ int64_t Plan::to_input(int64_t output_samples) const {
     return av_rescale_rnd(output_samples, input_rate, output_rate, AV_ROUND_UP);
 }
 
-int segment_count(int64_t duration_us, int output_rate, int frame_samples) {
+namespace {
+std::atomic<int> test_segment_frames{0}, test_min_segments{0};
+}  // namespace
+
+void set_segment_size_for_tests(int segment_frames, int min_segments) {
+    test_segment_frames = segment_frames;
+    test_min_segments = min_segments;
+}
+
+int segment_count(int64_t duration_us, int output_rate, int frame_samples, int segment_frames) {
     if (duration_us <= 0 || output_rate <= 0 || frame_samples <= 0) return 0;
     const int64_t samples = av_rescale(duration_us, output_rate, AV_TIME_BASE);
-    const int64_t span = int64_t{kSegmentFrames} * frame_samples;
+    const int64_t span = int64_t{segment_frames} * frame_samples;
     return static_cast<int>(std::min<int64_t>((samples + span - 1) / span, 1 << 20));
 }
 
@@ -88,9 +98,10 @@ std::optional<Plan> plan_entry(const ConversionEntry &entry) {
     plan.frame_samples = entry.encoder_context->frame_size;
     if (plan.output_rate <= 0 || plan.frame_samples <= 0) return std::nullopt;
     // Every encoder start must fall on an input sample.
-    if ((int64_t{kSegmentFrames} * plan.frame_samples * input_rate) % plan.output_rate != 0) return std::nullopt;
-    plan.segments = segment_count(entry.duration_us, plan.output_rate, plan.frame_samples);
-    if (plan.segments < kMinSegments) return std::nullopt;
+    if (test_segment_frames > 0) plan.segment_frames = test_segment_frames;
+    if ((int64_t{plan.segment_frames} * plan.frame_samples * input_rate) % plan.output_rate != 0) return std::nullopt;
+    plan.segments = segment_count(entry.duration_us, plan.output_rate, plan.frame_samples, plan.segment_frames);
+    if (plan.segments < (test_min_segments > 0 ? test_min_segments.load() : kMinSegments)) return std::nullopt;
     return plan;
 }
 

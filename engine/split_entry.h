@@ -40,14 +40,19 @@ inline constexpr int kMinSegments = 8;      // shorter entries are encoded in on
 inline constexpr int kJoinEarliest = 8 - kWarmupFrames;
 inline constexpr int kJoinLatest = kTailFrames - 2;
 
+// The segment length and the shortest split entry, for the tests to make
+// short entries split (0: the constants above). Set before a batch starts.
+void set_segment_size_for_tests(int segment_frames, int min_segments);
+
 // The fixed spans of one split entry, in output frames.
 struct Plan {
     int segments = 0;
+    int segment_frames = kSegmentFrames;
     int frame_samples = 1152;  // output samples per frame
     int input_rate = 0;        // input samples per second
     int output_rate = 0;
     // The frame segment s's encoder starts at.
-    int64_t encoder_start(int s) const { return int64_t{s} * kSegmentFrames; }
+    int64_t encoder_start(int s) const { return int64_t{s} * segment_frames; }
     // The nominal first frame of segment s's part (0 for the first).
     int64_t boundary(int s) const { return s == 0 ? 0 : encoder_start(s) + kWarmupFrames; }
     // Output samples fed to segment s's encoder end here (none for the last: to the end).
@@ -62,7 +67,7 @@ struct Plan {
 std::optional<Plan> plan_entry(const ConversionEntry &entry);
 
 // The segments of `duration_us` of audio at the output rate (0 when none).
-int segment_count(int64_t duration_us, int output_rate, int frame_samples);
+int segment_count(int64_t duration_us, int output_rate, int frame_samples, int segment_frames = kSegmentFrames);
 
 // Where a segment reads from: the entry's input as its set-up found it.
 struct Source {
