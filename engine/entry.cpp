@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/entry_steps.h"
 #include "engine/source_record.h"
+#include "engine/stream_info.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -235,7 +236,7 @@ FailureReason open_input(ConversionEntry &entry) {
     if (avformat_open_input(&opened, entry.input_path, nullptr, nullptr) != 0) return FAILURE_OPEN_INPUT;
     entry.input_context.reset(opened);
     AVFormatContext *input = opened;
-    if (avformat_find_stream_info(input, nullptr) < 0) return FAILURE_OPEN_INPUT;
+    if (find_stream_info_unless_known(input) < 0) return FAILURE_OPEN_INPUT;
 
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
@@ -258,7 +259,8 @@ FailureReason open_input(ConversionEntry &entry) {
         if (entry.tag_mode == TagMode::AllTagsAndCover) entry.cover_stream_index = find_attached_picture(input);
         if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
     }
-    entry.duration_us = entry.has_span() ? span_duration_us(entry, input->duration) : input->duration;
+    const int64_t source_duration_us = input_duration_us(input);
+    entry.duration_us = entry.has_span() ? span_duration_us(entry, source_duration_us) : source_duration_us;
     return FAILURE_NONE;
 }
 
