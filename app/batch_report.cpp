@@ -28,6 +28,15 @@ const char *failureKey(uint8_t reason) {
     case FAILURE_NO_AUDIO_DECODED: return text::kFailureNoAudioDecoded;
     case FAILURE_IMPLAUSIBLE_FORMAT: return text::kFailureImplausibleFormat;
     case FAILURE_OUT_OF_MEMORY: return text::kFailureOutOfMemory;
+    case FAILURE_DISK_FULL: return text::kFailureDiskFull;
+    case FAILURE_NO_OUTPUT_FOLDER: return text::kFailureNoOutputFolder;
+    case FAILURE_NAME_TOO_LONG: return text::kFailureNameTooLong;
+    case FAILURE_TOO_MANY_OPEN_FILES: return text::kFailureTooManyOpenFiles;
+    case FAILURE_NO_PERMISSION: return text::kFailureNoPermission;
+    case FAILURE_READ_ONLY: return text::kFailureReadOnly;
+    case FAILURE_INPUT_GONE: return text::kFailureInputGone;
+    case FAILURE_INPUT_EMPTY: return text::kFailureInputEmpty;
+    case FAILURE_NOT_REGULAR_FILE: return text::kFailureNotRegularFile;
     default: return text::kFailureOther;
     }
 }

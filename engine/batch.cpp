@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -327,6 +329,19 @@ void run_segment(AVConvert *ctx, BatchRun &run, const std::shared_ptr<split::Spl
     if (run.segment_ended(split)) finish_split(ctx, run, *split);
 }
 
+// A killed run can leave hidden temporaries where the file system took no
+// unnamed files; this batch's output folders are cleared of them first.
+void remove_stale_temporaries(const AVConvert *ctx, int32_t count) {
+    std::set<std::string> folders;
+    for (int32_t i = 0; i < count; ++i)
+        if (ctx->output_paths[i] != nullptr) {
+            const std::string folder = std::filesystem::path(ctx->output_paths[i]).parent_path().string();
+            folders.insert(folder.empty() ? "." : folder);
+        }
+    for (const std::string &folder : folders)
+        PendingOutput::remove_stale_temporaries(folder, PendingOutput::process_start_time());
+}
+
 }  // namespace
 
 void convert_batch(AVConvert *ctx) {
@@ -351,6 +366,7 @@ void convert_batch(AVConvert *ctx) {
     ctx->overall_percent.store(0, std::memory_order_relaxed);
     ctx->current_index.store(0, std::memory_order_release);
     if (count == 0) return;
+    remove_stale_temporaries(ctx, count);
 
     // Entries at once; the segments of a long entry can use every worker
     // asked for even when there are fewer entries.

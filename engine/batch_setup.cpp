@@ -61,12 +61,30 @@ const char *failure_reason_text(uint8_t reason) {
     case FAILURE_NO_AUDIO_DECODED: return "no audio decoded";
     case FAILURE_IMPLAUSIBLE_FORMAT: return "implausible audio format";
     case FAILURE_OUT_OF_MEMORY: return "out of memory";
+    case FAILURE_DISK_FULL: return "disk full";
+    case FAILURE_NO_OUTPUT_FOLDER: return "the output folder does not exist";
+    case FAILURE_NAME_TOO_LONG: return "output name too long for the file system";
+    case FAILURE_TOO_MANY_OPEN_FILES: return "too many open files";
+    case FAILURE_NO_PERMISSION: return "no permission to write to the output folder";
+    case FAILURE_READ_ONLY: return "the output folder is read-only";
+    case FAILURE_INPUT_GONE: return "the file no longer exists";
+    case FAILURE_INPUT_EMPTY: return "empty file";
+    case FAILURE_NOT_REGULAR_FILE: return "not a regular file";
     }
     return "failed";
 }
 
 std::string numbered_output_path(const std::string &stem, long n, const std::string &extension) {
-    return n < 0 ? stem + extension : stem + "_" + std::to_string(n) + extension;
+    const std::string suffix = (n < 0 ? std::string() : "_" + std::to_string(n)) + extension;
+    const std::size_t slash = stem.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t end = stem.size();
+    if (end - nameStart + suffix.size() > kMaxNameBytes) {
+        end = nameStart + (suffix.size() < kMaxNameBytes ? kMaxNameBytes - suffix.size() : 0);
+        // Never in the middle of a character: back over continuation bytes.
+        while (end > nameStart && (static_cast<unsigned char>(stem[end]) & 0xC0) == 0x80) --end;
+    }
+    return stem.substr(0, end) + suffix;
 }
 
 bool audio_format_is_plausible(int sample_rate, int channels) {

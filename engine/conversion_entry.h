@@ -149,6 +149,10 @@ struct ConversionEntry {
         failed = true;
     }
 
+    // Why writing the output failed: the reason its writer's error names
+    // (a full disk ...), else a write error.
+    FailureReason write_failure() const;
+
     bool has_span() const { return span.rate > 0; }
     // The queues hold the span's last sample: the input can end here.
     bool span_complete() const { return has_span() && span_placed && span_end >= 0 && span_position >= span_end; }

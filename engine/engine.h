@@ -45,6 +45,15 @@ enum FailureReason : uint8_t {
     FAILURE_NO_AUDIO_DECODED = 8,   // not one audio frame came out of the input
     FAILURE_IMPLAUSIBLE_FORMAT = 9, // a sample rate or channel count no real audio has
     FAILURE_OUT_OF_MEMORY = 10,
+    FAILURE_DISK_FULL = 11,           // no space left (or the quota is used up)
+    FAILURE_NO_OUTPUT_FOLDER = 12,  // the output folder is not there (or was removed meanwhile)
+    FAILURE_NAME_TOO_LONG = 13,       // the file system refuses the output name's length
+    FAILURE_TOO_MANY_OPEN_FILES = 14, // the process or the system has no descriptor left
+    FAILURE_NO_PERMISSION = 15,       // the output folder may not be written to
+    FAILURE_READ_ONLY = 16,           // the output folder is on a read-only file system
+    FAILURE_INPUT_GONE = 17,          // the source was removed after it was added
+    FAILURE_INPUT_EMPTY = 18,         // the source is an empty file
+    FAILURE_NOT_REGULAR_FILE = 19,    // the source is a pipe, a device, a folder ...
 };
 
 // The reason in words (English), for logs and the command line.
@@ -140,6 +149,10 @@ struct AVConvert {
     char *record_sources[MAX_BATCH_FILES];
     // Entry i's ENTRY_* flags (below), set with the paths.
     uint8_t entry_flags[MAX_BATCH_FILES];
+    // Probe: the tags of the file probed last, the container's with the
+    // audio stream's added where the container has none (Ogg keeps its tags
+    // on the stream); NULL without any. Owned; replaced by the next probe.
+    AVDictionary *probe_tags;
 };
 
 // What the plan decided for an entry beyond its paths.
@@ -209,8 +222,17 @@ struct BatchEntry {
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings);
 
 // The numbering rule of output names: stem + extension, then stem_0 +
-// extension, stem_1 + extension ... (n < 0 gives the first).
+// extension, stem_1 + extension ... (n < 0 gives the first). A name that
+// would pass kMaxNameBytes loses the end of the stem's last component, cut
+// at a UTF-8 character boundary, so that the number and the extension are
+// always kept and the name always fits.
 std::string numbered_output_path(const std::string &stem, long n, const std::string &extension = ".mp3");
+
+// The longest file name (one path component) in bytes that ext4 and most
+// Linux file systems take. FAT, exFAT and NTFS count 255 UTF-16 code units
+// instead; no character takes more UTF-16 units than UTF-8 bytes, so a name
+// within 255 bytes fits there too.
+inline constexpr std::size_t kMaxNameBytes = 255;
 
 // A sample rate and channel count real audio can have (at most 768 kHz, a
 // channel count FFmpeg knows a layout for).

@@ -437,7 +437,8 @@ bool prepare_entry(ConversionEntry &entry) {
     if (!(entry.output_format->flags & AVFMT_NOFILE)) {
         // Written where nobody sees it, and put in place once complete.
         entry.pending_output = std::make_unique<PendingOutput>(entry.allow_unnamed_output);
-        if (!entry.pending_output->create(output_path)) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
+        if (!entry.pending_output->create(output_path))
+            return fail_entry(entry, entry.pending_output->failure_reason(FAILURE_CREATE_OUTPUT));
         output->pb = entry.pending_output->io();
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
@@ -446,11 +447,12 @@ bool prepare_entry(ConversionEntry &entry) {
         av_dict_set(&header_options, "id3v2_version", "3", 0);
     const int header = avformat_write_header(output, &header_options);
     ffmpeg::DictionaryPtr unused_options(header_options);
-    if (header < 0) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
+    if (header < 0) return fail_entry(entry, output->pb != nullptr && output->pb->error < 0 ? entry.write_failure()
+                                                                                         : FAILURE_CREATE_OUTPUT);
     // The MP3 muxer holds the audio back until the picture has come, then
     // closes the ID3v2 tag with it; the interleaver takes the packet's reference.
     if (entry.cover_stream != nullptr && av_interleaved_write_frame(output, entry.cover_packet.get()) < 0)
-        return fail_entry(entry, FAILURE_WRITE);
+        return fail_entry(entry, entry.write_failure());
     entry.cover_packet.reset();
 
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
@@ -467,7 +469,7 @@ void finish_entry_output(ConversionEntry &entry) {
     AVFormatContext *output = entry.output_context.get();
     const int trailer = av_write_trailer(output);
     if (entry.pending_output == nullptr) return;  // a muxer without a file
-    if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(FAILURE_WRITE);
+    if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(entry.write_failure());
     if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopping()) entry.fail(FAILURE_NO_AUDIO_DECODED);
     if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
 
@@ -487,7 +489,13 @@ void finish_entry_output(ConversionEntry &entry) {
         entry.output_stem.empty() ? preferred.substr(0, preferred.size() - extension.size()) : entry.output_stem;
     entry.final_path = entry.pending_output->publish(
         preferred, [&](long n) { return numbered_output_path(stem, n, extension); });
-    if (entry.final_path.empty()) entry.fail(FAILURE_WRITE);
+    if (entry.final_path.empty()) entry.fail(entry.pending_output->failure_reason(FAILURE_WRITE));
+}
+
+FailureReason ConversionEntry::write_failure() const {
+    const AVIOContext *io = output_context != nullptr ? output_context->pb : nullptr;
+    if (io == nullptr || io->error >= 0) return FAILURE_WRITE;
+    return output_failure_reason(AVUNERROR(io->error), FAILURE_WRITE);
 }
 
 void release_entry(ConversionEntry &entry) {

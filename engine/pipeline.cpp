@@ -293,7 +293,7 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, int samples) {
         const bool written = to_sink ? entry.packet_sink(output_packet)
                                      : av_interleaved_write_frame(entry.output_context.get(), output_packet) >= 0;
         if (!written) {
-            entry.fail(FAILURE_WRITE);
+            entry.fail(to_sink ? FAILURE_WRITE : entry.write_failure());
             result = WriteResult::Failed;
         } else {
             ++entry.audio_packets_written;

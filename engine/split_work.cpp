@@ -85,7 +85,7 @@ bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames) {
         const int written = av_interleaved_write_frame(e.output_context.get(), packet);
         av_packet_unref(packet);
         if (written < 0) {
-            e.fail(FAILURE_WRITE);
+            e.fail(e.write_failure());
             return false;
         }
         ++frames_written_;
