@@ -76,7 +76,7 @@ void MainWindowController::prepareBatch() {
     std::vector<BatchEntry> entries;
     entries.reserve(jobs_.count());
     for (const joblist::NodeInfo &node : jobs_.nodeArray())
-        entries.push_back({node.inputFile, node.outputFile, node.outputStem});
+        entries.push_back({node.inputFile, node.outputFile, node.outputStem, node.span, node.writtenTags});
     // The preferences, and the bit rate the quality sliders chose (its low
     // 32 bits).
     BatchSettings settings = preferences_;
