@@ -18,6 +18,7 @@
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
 #include "engine/split_work.h"
+#include "engine/stream_copy.h"
 
 namespace {
 
@@ -299,12 +300,16 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
         return;
     }
     if (prepare_entry(*entry)) {
-        if (const std::optional<split::Plan> plan = split::plan_entry(*entry)) {
+        const bool copy = (entry->flags & ENTRY_COPY_AUDIO) != 0;
+        if (const std::optional<split::Plan> plan = copy ? std::nullopt : split::plan_entry(*entry)) {
             run.prepared(std::make_shared<split::SplitWork>(std::move(entry), *plan));
             return;  // the segments finish it
         }
         run.prepared(nullptr);
-        convert_entry(*entry, run);
+        if (copy)
+            copy_entry_packets(*entry, [&run, i](int32_t percent) { run.report(i, percent); });
+        else
+            convert_entry(*entry, run);
         release_entry(*entry);
     } else {
         run.prepared(nullptr);
