@@ -101,6 +101,7 @@ void SplitWork::join_ready() {
         if (found == done_.end()) return;
         SegmentFrames segment = std::move(found->second);
         done_.erase(found);
+        const bool cut_by_stop = segment.stopped;  // such a segment ends the stream
         std::vector<mp3::LaidFrame> out;
         const auto reencode = [this, s] {
             return encode_segment(source_, plan_, s, true, nullptr, [this] { return entry_->stopping(); }, [] { return false; });
@@ -119,7 +120,10 @@ void SplitWork::join_ready() {
             return;
         }
         next_join_.store(s + 1);
-        if (join_.ended() || s + 1 == plan_.segments) ended_ = whole_ = true;
+        if (join_.ended() || s + 1 == plan_.segments) {
+            ended_ = true;
+            whole_ = !cut_by_stop;
+        }
     }
     done_.clear();
 }
