@@ -149,6 +149,9 @@ struct AVConvert {
     char *record_sources[MAX_BATCH_FILES];
     // Entry i's ENTRY_* flags (below), set with the paths.
     uint8_t entry_flags[MAX_BATCH_FILES];
+    // Probe: why probe_media_file returned -1 (a FailureReason: the file
+    // gone, empty, not a regular file, out of descriptors, not media).
+    uint8_t probe_failure;
 };
 
 // What the plan decided for an entry beyond its paths.
@@ -180,7 +183,8 @@ void convert_context_set_paths(AVConvert *ctx, int index, const char *input_path
                                const char *output_path);
 
 // Opens ctx->probe_path and reports its last audio stream and duration.
-// 0: probed (also without an audio stream); -1: does not open as media;
+// 0: probed (also without an audio stream); -1: does not open as media
+// (probe_failure says why);
 // -2: stream analysis failed. The input is closed again on return.
 int probe_media_file(AVConvert *ctx);
 
@@ -221,8 +225,14 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
 // extension, stem_1 + extension ... (n < 0 gives the first).
 std::string numbered_output_path(const std::string &stem, long n, const std::string &extension = ".mp3");
 
-// A sample rate and channel count real audio can have (at most 768 kHz, a
-// channel count FFmpeg knows a layout for).
+// The sample rates real audio has. Below 1 kHz is no audio anyone converts,
+// and a header claiming 1 Hz would have the resampler make 44,100 output
+// samples of every input sample.
+inline constexpr int kLowestSampleRate = 1000;
+inline constexpr int kHighestSampleRate = 768000;
+
+// A sample rate and channel count real audio can have (kLowestSampleRate to
+// kHighestSampleRate, a channel count FFmpeg knows a layout for).
 bool audio_format_is_plausible(int sample_rate, int channels);
 
 // CPUs this process may run on (its affinity mask), at least 1.

@@ -171,7 +171,7 @@ bool add_cover_stream(ConversionEntry &entry) {
         AVDictionary *options = nullptr;
         av_dict_set(&options, "pattern_type", "none", 0);
         AVFormatContext *opened = nullptr;
-        const int open = avformat_open_input(&opened, path.c_str(), av_find_input_format("image2"), &options);
+        const int open = open_source_file(&opened, path.c_str(), av_find_input_format("image2"), &options) == FAILURE_NONE ? 0 : -1;
         const ffmpeg::DictionaryPtr unused_options(options);
         cover_file.reset(opened);  // NULL after a failed open
         if (open < 0 || avformat_find_stream_info(opened, nullptr) < 0 || opened->nb_streams != 1 ||
@@ -228,10 +228,9 @@ bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encode
 
 // FAILURE_NONE once the input and its decoder are open.
 FailureReason open_input(ConversionEntry &entry) {
-    AVFormatContext *opened = avformat_alloc_context();
-    if (opened == nullptr) return FAILURE_OUT_OF_MEMORY;
-    // avformat_open_input frees the context on failure.
-    if (avformat_open_input(&opened, entry.input_path, nullptr, nullptr) != 0) return FAILURE_OPEN_INPUT;
+    AVFormatContext *opened = nullptr;
+    if (const FailureReason why = open_source_file(&opened, entry.input_path, nullptr, nullptr); why != FAILURE_NONE)
+        return why;
     entry.input_context.reset(opened);
     AVFormatContext *input = opened;
     if (avformat_find_stream_info(input, nullptr) < 0) return FAILURE_OPEN_INPUT;

@@ -18,6 +18,7 @@ ProbedFile probeFile(const std::string &path) {
     ProbedFile result;
     result.status = probe_media_file(ctx.get());
     ctx->probe_path = "";
+    if (result.status == -1) result.openFailure = ctx->probe_failure;
     if (result.status < 0) return result;
     result.durationUs = ctx->duration_us;
     result.durationSeconds = ctx->duration_seconds;

@@ -17,6 +17,9 @@ struct ProbedFile {
     int32_t sampleRate = 0;
     int32_t channels = 0;
     std::string decoderName;          // "" without a decoder
+    // Why a file that does not open did not (the engine's FailureReason:
+    // gone, empty, not a regular file, out of descriptors; else not media).
+    uint8_t openFailure = 0;
 
     // A file that becomes a job: it opens as media, has a duration and an
     // audio stream of a format real audio can have.
