@@ -149,6 +149,10 @@ struct AVConvert {
     char *record_sources[MAX_BATCH_FILES];
     // Entry i's ENTRY_* flags (below), set with the paths.
     uint8_t entry_flags[MAX_BATCH_FILES];
+    // Probe: the tags of the file probed last, the container's with the
+    // audio stream's added where the container has none (Ogg keeps its tags
+    // on the stream); NULL without any. Owned; replaced by the next probe.
+    AVDictionary *probe_tags;
     // Probe: why probe_media_file returned -1 (a FailureReason: the file
     // gone, empty, not a regular file, out of descriptors, not media).
     uint8_t probe_failure;
@@ -222,8 +226,17 @@ struct BatchEntry {
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings);
 
 // The numbering rule of output names: stem + extension, then stem_0 +
-// extension, stem_1 + extension ... (n < 0 gives the first).
+// extension, stem_1 + extension ... (n < 0 gives the first). A name that
+// would pass kMaxNameBytes loses the end of the stem's last component, cut
+// at a UTF-8 character boundary, so that the number and the extension are
+// always kept and the name always fits.
 std::string numbered_output_path(const std::string &stem, long n, const std::string &extension = ".mp3");
+
+// The longest file name (one path component) in bytes that ext4 and most
+// Linux file systems take. FAT, exFAT and NTFS count 255 UTF-16 code units
+// instead; no character takes more UTF-16 units than UTF-8 bytes, so a name
+// within 255 bytes fits there too.
+inline constexpr std::size_t kMaxNameBytes = 255;
 
 // The sample rates real audio has. Below 1 kHz is no audio anyone converts,
 // and a header claiming 1 Hz would have the resampler make 44,100 output

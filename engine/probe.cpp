@@ -8,6 +8,7 @@
 
 int probe_media_file(AVConvert *ctx) {
     ctx->audio_stream_index = -1;
+    av_dict_free(&ctx->probe_tags);
     ctx->audio_decoder_context = nullptr;
     ctx->audio_decoder = nullptr;
     free(ctx->probe_cue_sheet);
@@ -61,6 +62,9 @@ int probe_media_file(AVConvert *ctx) {
     // comment, APE's and WavPack's Cuesheet item).
     if (const AVDictionaryEntry *sheet = av_dict_get(input->metadata, "cuesheet", nullptr, 0); sheet != nullptr)
         ctx->probe_cue_sheet = strdup(sheet->value);
+    av_dict_copy(&ctx->probe_tags, input->metadata, 0);
+    if (ctx->audio_stream_index >= 0)
+        av_dict_copy(&ctx->probe_tags, input->streams[ctx->audio_stream_index]->metadata, AV_DICT_DONT_OVERWRITE);
 
     ctx->duration_us = input->duration;
     syslog(LOG_NOTICE, "get file duration:%lld", static_cast<long long>(ctx->duration_us));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "joblist/track_tags.h"
+
 namespace joblist {
 
 // What the probe of one file found.
@@ -20,6 +22,7 @@ struct ProbedFile {
     // Why a file that does not open did not (the engine's FailureReason:
     // gone, empty, not a regular file, out of descriptors; else not media).
     uint8_t openFailure = 0;
+    TrackTags tags;                   // what output names can be made from
 
     // A file that becomes a job: it opens as media, has a duration and an
     // audio stream of a format real audio can have.
