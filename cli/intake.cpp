@@ -10,6 +10,7 @@
 #include "joblist/folder_walk.h"
 #include "joblist/job_list.h"
 #include "joblist/path_text.h"
+#include "joblist/refusal.h"
 #include "joblist/shard.h"
 
 namespace cli {
@@ -42,26 +43,6 @@ std::string identity(const std::string &path) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     return (error ? fs::path(path) : absolute).lexically_normal().string();
-}
-
-std::string refusalOf(const joblist::ProbedFile &probed) {
-    if (probed.status == -1) {
-        switch (probed.openFailure) {
-        case FAILURE_INPUT_GONE: return "no such file";
-        case FAILURE_NOT_REGULAR_FILE: return "not a regular file";
-        case FAILURE_INPUT_EMPTY: return "empty file";
-        case FAILURE_TOO_MANY_OPEN_FILES: return "too many open files";
-        case FAILURE_OUT_OF_MEMORY: return "out of memory";
-        default: return "not media";
-        }
-    }
-    if (probed.status < 0) return "not media";
-    if (probed.audioStreamIndex < 0) return "no audio";
-    if (probed.durationSeconds < 0) return "no duration";
-    if (probed.sampleRate < kLowestSampleRate || probed.sampleRate > kHighestSampleRate)
-        return "implausible sample rate (" + std::to_string(probed.sampleRate) + " Hz)";
-    if (!probed.usable()) return "implausible audio format";
-    return "";
 }
 
 std::string withoutTrailingSlashes(std::string folder) {
@@ -146,7 +127,7 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
         PlannedInput &input = plan.inputs[i];
         if (probeIndex[i] < 0) continue;
         const joblist::ProbedFile &result = probed[static_cast<std::size_t>(probeIndex[i])];
-        input.refusal = refusalOf(result);
+        input.refusal = joblist::refusalWords(joblist::refusalOf(input.path, result));
         if (input.refusal.empty() && accepted >= static_cast<std::size_t>(MAX_BATCH_FILES))
             input.refusal = "too many files";
         if (!input.refusal.empty()) continue;
