@@ -28,6 +28,7 @@ inline constexpr const char kRefusalNotMedia[] = "refusal.not_media";
 inline constexpr const char kRefusalNoAudio[] = "refusal.no_audio";
 inline constexpr const char kRefusalNoDuration[] = "refusal.no_duration";
 inline constexpr const char kRefusalImplausibleFormat[] = "refusal.implausible_format";
+inline constexpr const char kRefusalPathTooLong[] = "refusal.path_too_long";
 inline constexpr const char kRefusalNotRegularFile[] = "refusal.not_regular_file";
 inline constexpr const char kRefusalEmptyFile[] = "refusal.empty_file";
 inline constexpr const char kRefusalTooManyOpenFiles[] = "refusal.too_many_open_files";
@@ -84,6 +85,7 @@ inline constexpr const char kFailureReadOnly[] = "failure.read_only";
 inline constexpr const char kFailureInputGone[] = "failure.input_gone";
 inline constexpr const char kFailureInputEmpty[] = "failure.input_empty";
 inline constexpr const char kFailureNotRegularFile[] = "failure.not_regular_file";
+inline constexpr const char kFailurePathTooLong[] = "failure.path_too_long";
 inline constexpr const char kFailureOther[] = "failure.other";
 
 inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFiles,    kNoOutputFiles,
@@ -101,7 +103,7 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kRefusalNotMedia, kRefusalNoAudio, kRefusalNoDuration,
                                     kRefusalImplausibleFormat,
                                     kRefusalNotRegularFile, kRefusalEmptyFile, kRefusalTooManyOpenFiles,
-                                    kRefusalImplausibleSampleRate,
+                                    kRefusalImplausibleSampleRate, kRefusalPathTooLong, kFailurePathTooLong,
                                     kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
                                     kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
                                     kReportDiscard};

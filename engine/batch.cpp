@@ -1,13 +1,17 @@
 // The batch loop: up to worker_count entries converted at once, each through
 // its own ConversionEntry, while the record shows the batch as one list
 // converted in order (current_index is the lowest entry not yet finished).
+#include <syslog.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
+#include <system_error>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,7 +200,9 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
 // Converts entry i and records its final status: done unless it failed or
 // the batch was stopped (a stopped entry keeps PENDING).
 void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
-    {
+    // Memory can run out anywhere (an address-space limit); the entry then
+    // fails, its objects released on the way out, and the batch goes on.
+    try {
         ConversionEntry entry(*ctx, i);
         entry.decoder_threads = decoder_threads;
         if (entry.flags & ENTRY_SKIP) {
@@ -221,6 +227,9 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
         } else if (!run.stopping()) {
             ctx->file_status[i].store(FILE_STATUS_DONE, std::memory_order_relaxed);
         }
+    } catch (const std::bad_alloc &) {
+        ctx->failure_reason[i].store(FAILURE_OUT_OF_MEMORY, std::memory_order_relaxed);
+        ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
     }
     run.finish(i);
 }
@@ -264,7 +273,7 @@ void convert_batch(AVConvert *ctx) {
     if (count == 0) return;
     remove_stale_temporaries(ctx, count);
 
-    const int workers = effective_worker_count(ctx->worker_count, count);
+    const int workers = std::min(effective_worker_count(ctx->worker_count, count), descriptor_worker_limit());
     const int decoder_threads = workers == 1 ? 2 : 1;
     BatchRun run(ctx, count);
     const auto work = [ctx, &run, decoder_threads] {
@@ -272,7 +281,16 @@ void convert_batch(AVConvert *ctx) {
     };
     {
         std::vector<std::jthread> threads;
-        for (int w = 1; w < workers; ++w) threads.emplace_back(work);
+        for (int w = 1; w < workers; ++w) {
+            // Under a process or memory limit a thread may not start: the
+            // workers that did (the calling thread at least) take every entry.
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error &) {
+                syslog(LOG_WARNING, "batch: %d of %d workers started", w, workers);
+                break;
+            }
+        }
         work();  // the calling thread is the first worker
     }
     run.end();

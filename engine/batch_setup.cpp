@@ -70,6 +70,7 @@ const char *failure_reason_text(uint8_t reason) {
     case FAILURE_INPUT_GONE: return "the file no longer exists";
     case FAILURE_INPUT_EMPTY: return "empty file";
     case FAILURE_NOT_REGULAR_FILE: return "not a regular file";
+    case FAILURE_PATH_TOO_LONG: return "path too long";
     }
     return "failed";
 }

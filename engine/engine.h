@@ -54,6 +54,7 @@ enum FailureReason : uint8_t {
     FAILURE_INPUT_GONE = 17,          // the source was removed after it was added
     FAILURE_INPUT_EMPTY = 18,         // the source is an empty file
     FAILURE_NOT_REGULAR_FILE = 19,    // the source is a pipe, a device, a folder ...
+    FAILURE_PATH_TOO_LONG = 20,       // the source's path is longer than the system opens (PATH_MAX)
 };
 
 // The reason in words (English), for logs and the command line.
@@ -255,7 +256,13 @@ int available_cpu_count();
 // worker_count (0 automatic).
 int effective_worker_count(int32_t requested, int32_t count);
 
-// Converts entries 0..file_count-1, up to worker_count at once; returns when
+// The most entries this process can convert at once with the descriptors
+// its limit (RLIMIT_NOFILE) leaves it now; at least 1.
+int descriptor_worker_limit();
+
+// Converts entries 0..file_count-1, up to worker_count at once (fewer where
+// the descriptors left or the threads the system gives do not allow as
+// many); returns when
 // every started entry has ended. The caller has filled the record with
 // convert_batch_setup. A file_count beyond MAX_BATCH_FILES (or negative)
 // converts nothing and ends at once with current_index = file_count.

@@ -301,7 +301,12 @@ bool open_encoder(ConversionEntry &entry) {
     av_channel_layout_default(&encoder->ch_layout, entry.channels);
     if (encoder->sample_rate > 0) encoder->time_base = AVRational{1, encoder->sample_rate};
 
-    if (avcodec_open2(encoder, entry.encoder, nullptr) < 0) return false;
+    // LAME that cannot allocate (an address-space limit) is out of memory,
+    // not a refusal of the settings.
+    if (const int opened = avcodec_open2(encoder, entry.encoder, nullptr); opened < 0) {
+        entry.encoder_out_of_memory = opened == AVERROR(ENOMEM);
+        return false;
+    }
     if (avcodec_parameters_from_context(entry.output_stream->codecpar, encoder) < 0) return false;
     entry.output_stream->time_base = encoder->time_base;
     return true;
@@ -421,7 +426,8 @@ bool prepare_entry(ConversionEntry &entry) {
         if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
     }
     if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
-    if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
+    if (!open_encoder(entry))
+        return fail_entry(entry, entry.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
     if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
         return fail_entry(entry, FAILURE_OUT_OF_MEMORY);

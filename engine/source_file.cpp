@@ -49,6 +49,7 @@ FailureReason reason_of_open(int error_number) {
     case EMFILE:
     case ENFILE: return FAILURE_TOO_MANY_OPEN_FILES;
     case ENOMEM: return FAILURE_OUT_OF_MEMORY;
+    case ENAMETOOLONG: return FAILURE_PATH_TOO_LONG;
     default: return FAILURE_OPEN_INPUT;
     }
 }
