@@ -17,6 +17,8 @@
 #include "app/batch_runner.h"
 #include "app/cu_image_view.h"
 #include "app/drag_files_delegate.h"
+#include "joblist/existing_outputs.h"
+#include "joblist/cue_sheet.h"
 #include "joblist/file_probe.h"
 #include "joblist/job_list.h"
 #include "platform/drawer.h"
@@ -205,8 +207,11 @@ private:
     void alertIntake(const std::vector<std::string> &refusedLines, std::size_t leftOut);
     // The job for a probed file, or nothing when it cannot be converted.
     std::optional<joblist::Job> jobFromProbe(const std::string &path, const joblist::ProbedFile &probed);
-    // Probes the paths not yet listed, several at once, each once.
-    std::unordered_map<std::string, joblist::ProbedFile> probeAll(const std::vector<std::string> &paths);
+    // Probes the paths of an intake together, once no batch runs, with the
+    // busy indicator while it takes long.
+    std::vector<joblist::ProbedFile> probeMany(const std::vector<std::string> &paths);
+    // The alert text of a cue sheet that cannot be used.
+    static const char *cueProblemKey(joblist::CueProblem problem);
     void replacePass(const std::string &path);
     // Opens the video-quality warning when the file looks like a video.
     void noteFileKind(const std::string &path);
@@ -219,7 +224,8 @@ private:
     void rememberBatchJobs();
     void reportWhenBatchEnds();
     void reportBatch();
-    void showBatchSummary(std::size_t converted, const std::string &folder);
+    // skipped: how many were left as they were (upToDate: found up to date).
+    void showBatchSummary(std::size_t converted, std::size_t skipped, bool upToDate, const std::string &folder);
     // Puts the jobs that did not convert back in the list, ready to convert again.
     void keepJobs(std::vector<joblist::Job> jobs);
     // The names of the files running now, for the progress view.
@@ -276,6 +282,8 @@ private:
     platform::Size listSize_ = kSecondViewSize;
     // Files handed over during a batch, added once it ends.
     std::vector<std::string> waitingFiles_;
+    // What the plan decided for each of them about an output already in place.
+    std::vector<joblist::ExistingDecision> batchDecisions_;
     std::shared_ptr<platform::Timer> reportTimer_;
     std::string convertedFolder_;
 };

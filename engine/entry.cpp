@@ -7,6 +7,7 @@
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
 #include "engine/source_record.h"
+#include "engine/stream_copy.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -375,7 +376,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
     settings.id3_version = id3_version;
     settings.rate_control = rate_control;
     settings.vbr_quality = vbr_quality;
-    record_settings = output_settings_text(settings, false, span);
+    record_settings = output_settings_text(settings, (flags & ENTRY_COPY_AUDIO) != 0, span);
 }
 
 ConversionEntry::~ConversionEntry() { release_entry(*this); }
@@ -426,7 +427,8 @@ bool prepare_entry(ConversionEntry &entry) {
         if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
     }
     if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
-    if (!open_encoder(entry))
+    const bool copy = (entry.flags & ENTRY_COPY_AUDIO) != 0;
+    if (copy ? !open_stream_copy(entry) : !open_encoder(entry))
         return fail_entry(entry, entry.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
     if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
@@ -454,6 +456,7 @@ bool prepare_entry(ConversionEntry &entry) {
         return fail_entry(entry, entry.write_failure());
     entry.cover_packet.reset();
 
+    if (copy) return true;  // nothing between a decoder and an encoder
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
         return fail_entry(entry, opened);
     return true;

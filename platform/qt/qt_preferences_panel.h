@@ -37,6 +37,8 @@ public:
     QComboBox *workers = nullptr;
     QCheckBox *keepFolders = nullptr;
     FileNamesBox *fileNames = nullptr;
+    QComboBox *existingOutputs = nullptr;
+    QCheckBox *copyMp3 = nullptr;
 
 private:
     void showVbrQuality();

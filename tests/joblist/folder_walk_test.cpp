@@ -69,9 +69,9 @@ TEST(FolderWalk, DepthAndPathLengthAreNoLimit) {
     close(fd);
     const std::vector<IntakeFile> found = joblist::filesInFolder(dir.path().string());
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[1].path, path + "/x.flac");
-    EXPECT_GT(found[1].path.size(), 4096u);
-    EXPECT_EQ(found[1].relativeFolder, relative);
+    EXPECT_EQ(found[0].path, path + "/x.flac");  // "d..." sorts before "x.flac"
+    EXPECT_GT(found[0].path.size(), 4096u);
+    EXPECT_EQ(found[0].relativeFolder, relative);
     // The temporary folder's own removal cannot reach that deep by path.
     fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     std::vector<int> fds{fd};
