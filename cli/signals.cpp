@@ -31,13 +31,28 @@ TerminationWatch::TerminationWatch() {
     signal(SIGPIPE, SIG_IGN);
     signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_CLOEXEC);
-    thread_ = std::thread([this] { watch(); });
+    // A small stack: the watcher only waits, and the batch's workers may
+    // need the address space (a run under ulimit -v).
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    started_ = pthread_create(
+                   &thread_, &attributes,
+                   [](void *self) -> void * {
+                       static_cast<TerminationWatch *>(self)->watch();
+                       return nullptr;
+                   },
+                   this) == 0;
+    pthread_attr_destroy(&attributes);
+    // Without a watcher the signals keep their default action: they end the
+    // program rather than go unheard.
+    if (!started_) pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 TerminationWatch::~TerminationWatch() {
     const uint64_t one = 1;
     if (wakeFd_ >= 0) (void)!write(wakeFd_, &one, sizeof one);
-    if (thread_.joinable()) thread_.join();
+    if (started_) pthread_join(thread_, nullptr);
     if (signalFd_ >= 0) close(signalFd_);
     if (wakeFd_ >= 0) close(wakeFd_);
 }

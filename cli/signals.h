@@ -7,7 +7,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+
+#include <pthread.h>
 
 namespace cli {
 
@@ -46,7 +47,8 @@ private:
     std::atomic<std::atomic<bool> *> stop_{nullptr};
     std::mutex mutex_;
     std::condition_variable signalled_;
-    std::thread thread_;
+    pthread_t thread_{};
+    bool started_ = false;
 };
 
 }  // namespace cli

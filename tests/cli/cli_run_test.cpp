@@ -70,6 +70,14 @@ public:
     }
 
     void signal(int number) const { kill(pid_, number); }
+    // Whether the program's main thread has SIGINT blocked (it takes its
+    // signals itself from then on).
+    bool blocksSigint() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigBlk:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+        return false;
+    }
     // Bytes written so far to the largest file the program holds open in
     // folder (outputs have no name there until they are complete).
     std::uintmax_t writtenIn(const fs::path &folder) const {
@@ -262,18 +270,21 @@ TEST_F(CliRun, SignalStopsTheBatchKeepingAShorterMp3) {
     }
 }
 
-// A signal while the inputs are still probed ends the program at once:
-// here a probe that never returns (a FIFO nobody writes to) is under way.
-// Nothing is converted, and the shell sees the death by the signal.
+// A signal while the inputs are still walked and probed ends the program
+// at once: nothing is converted, no line is printed, and the shell sees the
+// death by the signal. A folder of thousands of files keeps the probing
+// going well after the program has blocked its signals (which is when the
+// signal is sent).
 TEST_F(CliRun, SignalWhileProbingEndsAtOnce) {
-    const fs::path stuck = dir / "in" / "stuck.flac";
-    ASSERT_EQ(mkfifo(stuck.c_str(), 0644), 0);
-    Program program(dir.path(), {"-o", out(""), in("good.flac"), stuck.string()});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const fs::path many = dir / "in" / "many";
+    fs::create_directories(many);
+    for (int i = 0; i < 3000; ++i) fs::create_hard_link(dir / "in" / "good.flac", many / (std::to_string(i) + ".flac"));
+    Program program(dir.path(), {"-o", out(""), many.string()});
+    for (int i = 0; i < 2000 && !program.blocksSigint(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     program.signal(SIGINT);
-    EXPECT_EQ(program.wait(std::chrono::seconds(20)), 130) << "still probing";
+    EXPECT_EQ(program.wait(std::chrono::seconds(60)), 130);
     EXPECT_EQ(program.diedBy(), SIGINT);
-    EXPECT_EQ(program.out(), "");
+    EXPECT_EQ(program.out(), "") << "the signal was taken only after the probing";
     EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 

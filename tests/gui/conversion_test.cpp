@@ -136,3 +136,48 @@ TEST_F(WindowConversion, ClosingTheWindowDuringABatchEndsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cancel, then at once Add and Convert: each takes effect while the stopped
+// batch may still be finishing its file, the window answering all along;
+// the new batch starts once the old one has ended, after its report.
+TEST_F(WindowConversion, ConvertAndAddRightAfterCancelTakeEffectAtOnce) {
+    fixtures::TempDir dir;
+    const fs::path source = dir / "long.flac";
+    const fs::path next = dir / "next.flac";
+    ASSERT_TRUE(fixtures::makeTone(source, 600.0, 44100, 2, {"-c:a", "flac"}));
+    ASSERT_TRUE(fixtures::makeTone(next, 1.0, 44100, 2, {"-c:a", "flac"}));
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    start();
+    const auto &w = this->w();
+    panels.alertAnswer = platform::ModalResponseCancel;  // the report keeps nothing
+    panels.answers.push_back({platform::ModalResponseOK, {source.string()}});
+    panels.answers.push_back({platform::ModalResponseOK, {dir.path().string()}});
+    w.addFilesButton->click();
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 2; }));
+    w.folderButton->click();
+    ASSERT_TRUE(guitest::waitFor([&] { return !shell->controller().jobList().nodeArray()[0].outputFile.empty(); }));
+    w.convertButton->click();
+    ASSERT_TRUE(guitest::waitFor([&] { return w.indicator->value() > 0; }, 60000));
+
+    w.cancelButton->click();
+    EXPECT_EQ(guitest::shownState(shell->layout()), 1);
+    panels.answers.push_back({platform::ModalResponseOK, {next.string()}});
+    panels.answers.push_back({platform::ModalResponseOK, {out.string()}});
+    w.addFilesButton->click();
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 2; }));
+    w.folderButton->click();
+    ASSERT_TRUE(guitest::waitFor([&] { return !shell->controller().jobList().nodeArray()[0].outputFile.empty(); }));
+    w.convertButton->click();
+    EXPECT_EQ(guitest::shownState(shell->layout()), 3);
+
+    ASSERT_TRUE(guitest::waitFor([&] { return fs::exists(out / "next.mp3"); }, 60000));
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 1; }, 60000));
+    fixtures::expectMp3(fixtures::readMedia(out / "next.mp3"), 320000);
+    EXPECT_TRUE(fs::exists(dir / "long.mp3")) << "the stopped file is finished as a shorter MP3";
+    EXPECT_EQ(panels.alerts.size(), 1u) << "the stopped batch's report";
+}
+
+}  // namespace
