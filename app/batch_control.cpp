@@ -9,6 +9,7 @@
 #include "app/main_window_controller.h"
 #include "app/text_keys.h"
 #include "engine/engine.h"
+#include "joblist/batch_entries.h"
 #include "joblist/batch_progress.h"
 #include "joblist/path_text.h"
 
@@ -73,10 +74,7 @@ void MainWindowController::prepareBatch() {
     outlets.mIndicator->setHidden(false);
     outlets.mIndicator->setDoubleValue(0);
     log(format("len:%d", count));
-    std::vector<BatchEntry> entries;
-    entries.reserve(jobs_.count());
-    for (const joblist::NodeInfo &node : jobs_.nodeArray())
-        entries.push_back({node.inputFile, node.outputFile, node.outputStem});
+    const std::vector<BatchEntry> entries = joblist::batchEntries(jobs_.nodeArray());
     BatchSettings settings;
     settings.codec_id = AV_CODEC_ID_MP3;
     // The output bit rate is the low 32 bits of the chosen rate.
@@ -88,6 +86,7 @@ void MainWindowController::prepareBatch() {
     settings.id3_version = preferences_.id3Version;
     settings.rate_control = preferences_.rateControl;
     settings.vbr_quality = preferences_.vbrQuality;
+    settings.replaygain = preferences_.replayGain ? 1 : 0;
     // Subfolders of a kept folder structure exist before their files are written.
     (void)jobs_.createOutputFolders();
     for (int32_t i = 0; i < count; ++i)

@@ -75,6 +75,7 @@ void MainWindowController::keepPreferences() {
     keepSetting("preferences/vbrQuality", std::to_string(preferences_.vbrQuality));
     keepSetting("preferences/workerCount", std::to_string(preferences_.workerCount));
     keepSetting("preferences/keepFolderStructure", preferences_.keepFolderStructure ? "1" : "0");
+    keepSetting("preferences/replayGain", preferences_.replayGain ? "1" : "0");
 }
 
 void MainWindowController::restoreSettings() {
@@ -87,6 +88,7 @@ void MainWindowController::restoreSettings() {
     stored.vbrQuality = bounded(number(setting("preferences/vbrQuality")), 0, 9, 0);
     stored.workerCount = bounded(number(setting("preferences/workerCount")), 0, available_cpu_count(), 0);
     stored.keepFolderStructure = bounded(number(setting("preferences/keepFolderStructure")), 0, 1, 0) == 1;
+    stored.replayGain = bounded(number(setting("preferences/replayGain")), 0, 1, 0) == 1;
     preferences_ = stored;
     restoreQuality(number(setting("quality/view")).value_or(1),
                    static_cast<uint64_t>(number(setting("quality/bitRate")).value_or(0)));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -66,6 +67,7 @@ private:
     Outcome outcomeOf(const PlannedInput &input) const {
         Outcome outcome;
         outcome.input = input.path;
+        outcome.loudnessTags = options_.settings.replaygain == 1;
         if (input.entry < 0) {
             outcome.status = Status::Refused;
             outcome.reason = input.refusal;
@@ -75,6 +77,10 @@ private:
         // The engine may have written the entry under another free name.
         const std::string output = ctx_->output_paths[i] != nullptr ? ctx_->output_paths[i] : "";
         outcome.writtenMs = ctx_->written_ms[i].load(std::memory_order_relaxed);
+        if (outcome.loudnessTags && !std::isnan(ctx_->track_gain_db[i])) {
+            outcome.trackGainDb = ctx_->track_gain_db[i];
+            outcome.trackPeak = ctx_->track_peak[i];
+        }
         switch (ctx_->file_status[i].load(std::memory_order_relaxed)) {
         case FILE_STATUS_DONE:
             outcome.status = Status::Converted;

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "joblist/batch_entries.h"
 #include "joblist/file_probe.h"
 #include "joblist/folder_walk.h"
 #include "joblist/job_list.h"
@@ -94,6 +95,7 @@ Plan planBatch(const Options &options) {
                 job.dictionary = joblist::makeJobDictionary(input.path, result.durationUs);
                 job.node.inputFile = input.path;
                 job.node.relativeFolder = files[i].relativeFolder;
+                job.node.album = result.album;
                 jobs.append(std::move(job));
             }
         }
@@ -104,8 +106,7 @@ Plan planBatch(const Options &options) {
                            options.keepStructure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat);
     // A folder that cannot be made fails its entries in the engine.
     (void)jobs.createOutputFolders();
-    for (const joblist::NodeInfo &node : jobs.nodeArray())
-        plan.entries.push_back({node.inputFile, node.outputFile, node.outputStem});
+    plan.entries = joblist::batchEntries(jobs.nodeArray());
     return plan;
 }
 

@@ -29,7 +29,7 @@ bool takesValue(const std::string &option) {
 
 const char *usageSynopsis() {
     return "usage: mp3mill-cli -o DIR [-b KBPS | -V N] [-j N] [--all-tags] [--id3v2.3]\n"
-           "                   [--keep-structure] [--json] [-q] PATH...\n"
+           "                   [--keep-structure] [--replaygain] [--json] [-q] PATH...\n"
            "       mp3mill-cli --help | --version\n";
 }
 
@@ -45,6 +45,7 @@ const char *helpText() {
            "  --all-tags        copy every tag and the cover, not only title, artist, album\n"
            "  --id3v2.3         write ID3v2.3 tags instead of ID3v2.4\n"
            "  --keep-structure  DIR/D/sub/x.mp3 for D/sub/x.flac of a folder D (default: all in DIR)\n"
+           "  --replaygain      loudness tags: ReplayGain 2.0 track and album gain and peak\n"
            "  --json            one JSON object per input instead of a line of text\n"
            "  -q                no status line on the terminal\n"
            "\n"
@@ -75,6 +76,8 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
             options.settings.id3_version = 3;
         } else if (word == "--keep-structure") {
             options.keepStructure = true;
+        } else if (word == "--replaygain") {
+            options.settings.replaygain = 1;
         } else if (word == "--json") {
             options.json = true;
         } else if (word == "-q") {

@@ -13,7 +13,7 @@ namespace cli {
 // What one run converts, and how it reports.
 struct Options {
     std::string outputFolder;          // -o
-    BatchSettings settings;            // -b / -V / -j / --all-tags / --id3v2.3
+    BatchSettings settings;            // -b / -V / -j / --all-tags / --id3v2.3 / --replaygain
     bool keepStructure = false;        // --keep-structure
     bool json = false;                 // --json
     bool quiet = false;                // -q

@@ -2,6 +2,7 @@
 // its own ConversionEntry, while the record shows the batch as one list
 // converted in order (current_index is the lowest entry not yet finished).
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/album_loudness.h"
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
 
@@ -19,7 +21,11 @@ namespace {
 class BatchRun {
 public:
     BatchRun(AVConvert *ctx, int32_t count)
-        : ctx_(ctx), count_(count), finished_(static_cast<size_t>(count), 0), percent_(static_cast<size_t>(count)) {
+        : albums(ctx->replaygain == 1, ctx->album_numbers, count),
+          ctx_(ctx),
+          count_(count),
+          finished_(static_cast<size_t>(count), 0),
+          percent_(static_cast<size_t>(count)) {
         for (auto &p : percent_) p.store(-1, std::memory_order_relaxed);
     }
 
@@ -74,6 +80,9 @@ public:
                                      highest_started_.load(std::memory_order_relaxed) + 1);
         ctx_->current_index.store(std::min(end, count_), std::memory_order_release);
     }
+
+    // The album step of the batch's loudness tags.
+    AlbumLoudness albums;
 
 private:
     void add_to_overall(int32_t delta) {
@@ -170,12 +179,20 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
             free(ctx->output_paths[i]);
             ctx->output_paths[i] = strdup(entry.final_path.c_str());
         }
+        ctx->track_gain_db[i] = entry.failed ? NAN : entry.track_gain_db;
+        ctx->track_peak[i] = entry.failed ? NAN : entry.track_peak;
+        bool stopped = false;
         if (entry.failed) {
             ctx->failure_reason[i].store(entry.failure, std::memory_order_relaxed);
             ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
         } else if (!run.stopping()) {
             ctx->file_status[i].store(FILE_STATUS_DONE, std::memory_order_relaxed);
+        } else {
+            stopped = true;
         }
+        // When i ends its album, the album's values are in its files before
+        // i counts as finished.
+        run.albums.entry_ended(i, std::move(entry.loudness), entry.failed ? std::string() : entry.final_path, !stopped);
     }
     run.finish(i);
 }
@@ -198,6 +215,8 @@ void convert_batch(AVConvert *ctx) {
         ctx->file_status[i].store(FILE_STATUS_PENDING, std::memory_order_relaxed);
         ctx->failure_reason[i].store(FAILURE_NONE, std::memory_order_relaxed);
         ctx->written_ms[i].store(0, std::memory_order_relaxed);
+        ctx->track_gain_db[i] = NAN;
+        ctx->track_peak[i] = NAN;
     }
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->files_finished.store(0, std::memory_order_relaxed);

@@ -17,6 +17,7 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
         convert_context_set_paths(ctx, i, entries[i].input.c_str(), entries[i].output.c_str());
         free(ctx->output_stems[i]);
         ctx->output_stems[i] = entries[i].output_stem.empty() ? nullptr : strdup(entries[i].output_stem.c_str());
+        ctx->album_numbers[i] = entries[i].album;
     }
     ctx->file_count.store(count, std::memory_order_relaxed);
     ctx->audio_codec_id = settings.codec_id;
@@ -28,6 +29,7 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
     ctx->id3_version = settings.id3_version;
     ctx->rate_control = settings.rate_control;
     ctx->vbr_quality = settings.vbr_quality;
+    ctx->replaygain = settings.replaygain;
     ctx->stop_requested.store(false, std::memory_order_relaxed);
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->files_finished.store(0, std::memory_order_relaxed);

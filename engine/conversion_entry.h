@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "engine/ffmpeg_handles.h"
+#include "engine/loudness.h"
 #include "engine/pending_output.h"
 
 extern "C" {
@@ -34,6 +36,7 @@ struct ConversionEntry {
     int32_t id3_version = 0;
     int32_t rate_control = 0;
     int32_t vbr_quality = 0;
+    int32_t replaygain = 0;
     // Threads of the audio decoder: 2 overlaps decoding with encoding when
     // entries run one at a time; with several entries at once every core is
     // already busy.
@@ -97,6 +100,9 @@ struct ConversionEntry {
     // The input's stream that carries its cover (attached picture), -1 when none.
     int32_t cover_stream_index = -1;
 
+    // The loudness of the audio handed to the encoder (loudness tags only).
+    LoudnessMeasure loudness;
+
     // --- Progress and outcome ---
     double position_seconds = 0;  // pts (s) of the last packet written
     int64_t audio_packets_written = 0;
@@ -104,6 +110,9 @@ struct ConversionEntry {
     int64_t duration_us = 0;      // container duration (AV_TIME_BASE units)
     bool failed = false;          // a step failed; never cleared
     uint8_t failure = FAILURE_NONE;  // why: the first failure's reason
+    // The track values written into the output's tags; NaN when none were.
+    double track_gain_db = NAN;
+    double track_peak = NAN;
 
     ConversionEntry() = default;
     // Entry `index` of the batch described in the record.

@@ -114,6 +114,22 @@ struct AVConvert {
     // by the name it got (read it once current_index has passed i). A failed
     // entry leaves no file; NULL: the output path without its extension.
     char *output_stems[MAX_BATCH_FILES];
+    // Loudness tags, set once per batch like the output options: 1 measures
+    // every entry's audio on its way to the encoder and gives its MP3 the
+    // ReplayGain 2.0 track values, and the MP3s of every album (the entries
+    // with the same album number) the album values once the album's last
+    // entry has ended; 0 none, and the source's own values are copied as
+    // any other tag.
+    int32_t replaygain;
+    int32_t album_numbers[MAX_BATCH_FILES];  // entry i's album; negative: none
+    // Entry i's track values as written into its tags (gain in dB, sample
+    // peak with 1.0 as full scale), final with its status; NaN when it got
+    // none (option off, failed, nothing measured).
+    double track_gain_db[MAX_BATCH_FILES];
+    double track_peak[MAX_BATCH_FILES];
+    // Probe: the input's album tag (the container's, else its audio
+    // stream's); "" when it has none.
+    std::string probe_album;
 };
 
 // Frees a record made by convert_context_new, with its path copies.
@@ -144,6 +160,7 @@ struct BatchEntry {
     std::string input;
     std::string output;
     std::string output_stem = {};  // see AVConvert::output_stems; "" for the output without its extension
+    int32_t album = -1;            // see AVConvert::album_numbers
 };
 
 // The output every entry is converted to, and how many entries run at once.
@@ -157,6 +174,7 @@ struct BatchSettings {
     int32_t id3_version = 0;
     int32_t rate_control = 0;
     int32_t vbr_quality = 0;
+    int32_t replaygain = 0;    // see AVConvert::replaygain
 };
 
 // Writes the batch description before convert_batch: every entry's paths,

@@ -3,9 +3,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
+#include "engine/replaygain_tags.h"
+#include "engine/tag_rewrite.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -199,6 +202,32 @@ void default_layout_if_unspecified(AVChannelLayout *layout) {
 
 bool is_mp3_muxer(const AVOutputFormat *format) { return strcmp(format->name, "mp3") == 0; }
 
+// The source's loudness values describe the source; with loudness tags on,
+// the MP3 gets its own instead.
+void drop_replaygain_tags(AVDictionary **metadata) {
+    std::vector<std::string> keys;
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = av_dict_get(*metadata, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+        if (is_replaygain_key(tag->key)) keys.emplace_back(tag->key);
+    for (const std::string &key : keys) av_dict_set(metadata, key.c_str(), nullptr, 0);
+}
+
+// The track values, measured on the audio handed to the encoder, go into
+// the tag of the MP3 while nobody sees it yet: in place, into the room its
+// padding keeps for them. False when they could not be written.
+bool write_track_values(ConversionEntry &entry) {
+    entry.loudness.finish();
+    if (!entry.loudness.usable()) return true;  // nothing measured: no values
+    const ReplayGainValues values = replaygain_values(entry.loudness);
+    avio_flush(entry.pending_output->io());
+    if (entry.pending_output->io()->error < 0 ||
+        !write_user_texts_in_place(entry.pending_output->descriptor(), track_texts(values)))
+        return false;
+    entry.track_gain_db = replaygain_text_value(replaygain_gain_text(values.gain_db));
+    entry.track_peak = replaygain_text_value(replaygain_peak_text(values.peak));
+    return true;
+}
+
 bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encoder) {
     return decoder->sample_rate != encoder->sample_rate ||
            decoder->ch_layout.nb_channels != encoder->ch_layout.nb_channels ||
@@ -327,6 +356,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
       id3_version(ctx.id3_version),
       rate_control(ctx.rate_control),
       vbr_quality(ctx.vbr_quality),
+      replaygain(ctx.replaygain),
       stop_requested(&ctx.stop_requested) {
     if (entry_index >= 0 && entry_index < MAX_BATCH_FILES) {
         input_path = ctx.input_paths[entry_index];
@@ -380,6 +410,11 @@ bool prepare_entry(ConversionEntry &entry) {
         if (entry.tag_artist != nullptr) av_dict_set(metadata, "artist", entry.tag_artist, 0);
         if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
     }
+    const bool loudness_tags = entry.replaygain == 1 && is_mp3_muxer(entry.output_format);
+    if (loudness_tags) {
+        drop_replaygain_tags(metadata);
+        output->metadata_header_padding = kReplayGainTagRoom;
+    }
     if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
     if (entry.tag_mode == 1 && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
@@ -407,6 +442,9 @@ bool prepare_entry(ConversionEntry &entry) {
 
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
         return fail_entry(entry, opened);
+    if (loudness_tags && entry.pending_output != nullptr &&
+        !entry.loudness.start(entry.encoder_context->ch_layout.nb_channels, entry.encoder_context->sample_rate))
+        return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     return true;
 }
 
@@ -422,6 +460,10 @@ void finish_entry_output(ConversionEntry &entry) {
     if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(FAILURE_WRITE);
     if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopping()) entry.fail(FAILURE_NO_AUDIO_DECODED);
     if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
+    if (!write_track_values(entry)) {
+        entry.fail(FAILURE_WRITE);
+        return;
+    }
 
     const std::string preferred = entry.output_path;
     const std::string extension = std::filesystem::path(preferred).extension().string();

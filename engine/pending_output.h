@@ -47,6 +47,10 @@ public:
 
     bool unnamed() const { return unnamed_; }
 
+    // The file itself (read and write), for a last change to what io()
+    // wrote before the file is put in place; -1 when there is none.
+    int descriptor() const { return fd_; }
+
 private:
     static constexpr long kMaxNumber = 100000;
 

@@ -2,8 +2,22 @@
 
 #include "engine/engine.h"
 
+namespace {
+
+// The album tag of the container, else of the chosen audio stream (Ogg and
+// Opus keep their tags on the stream); "" when neither has one.
+std::string album_tag(const AVFormatContext *input, int32_t audio_stream) {
+    const AVDictionaryEntry *album = av_dict_get(input->metadata, "album", nullptr, 0);
+    if (album == nullptr && audio_stream >= 0)
+        album = av_dict_get(input->streams[audio_stream]->metadata, "album", nullptr, 0);
+    return album != nullptr ? album->value : "";
+}
+
+}  // namespace
+
 int probe_media_file(AVConvert *ctx) {
     ctx->audio_stream_index = -1;
+    ctx->probe_album.clear();
     ctx->audio_decoder_context = nullptr;
     ctx->audio_decoder = nullptr;
 
@@ -55,6 +69,7 @@ int probe_media_file(AVConvert *ctx) {
         syslog(LOG_NOTICE, "abitrate:%d", ctx->audio_bit_rate);
     }
 
+    ctx->probe_album = album_tag(input, ctx->audio_stream_index);
     ctx->duration_us = input->duration;
     syslog(LOG_NOTICE, "get file duration:%lld", static_cast<long long>(ctx->duration_us));
     ctx->duration_seconds = ctx->duration_us / 1000000;

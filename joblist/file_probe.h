@@ -17,6 +17,7 @@ struct ProbedFile {
     int32_t sampleRate = 0;
     int32_t channels = 0;
     std::string decoderName;          // "" without a decoder
+    std::string album;                // the album tag; "" when none
 
     // A file that becomes a job: it opens as media, has a duration and an
     // audio stream of a format real audio can have.

@@ -22,6 +22,9 @@ struct NodeInfo {
     // The folder the file was found in relative to the parent of a folder
     // the user added ("D/sub"); "" for a file added by itself.
     std::string relativeFolder;
+    // The source's album tag ("" when it has none): with its folder, which
+    // album of the batch the job belongs to.
+    std::string album;
 };
 
 // The table's row: text keys "File", "Path", "Duration" and "OutputPath".

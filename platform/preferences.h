@@ -20,6 +20,7 @@ struct Preferences {
     int32_t vbrQuality = 0;    // 0 (best) .. 9
     int32_t workerCount = 0;   // files converted at once; 0: automatic
     bool keepFolderStructure = false;  // a dropped folder's subfolders are kept under the output folder
+    bool replayGain = false;           // loudness tags (ReplayGain 2.0 track and album values)
     bool operator==(const Preferences &) const = default;
 };
 

@@ -96,6 +96,12 @@ PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current
     keepFolders->setChecked(current.keepFolderStructure);
     form->addRow(QString(), keepFolders);
 
+    //% "Loudness tags (ReplayGain)"
+    replayGain = new QCheckBox(qtTrId("prefs.replaygain"), this);
+    replayGain->setObjectName(QStringLiteral("replayGainCheck"));
+    replayGain->setChecked(current.replayGain);
+    form->addRow(QString(), replayGain);
+
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("preferencesButtons"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -123,6 +129,7 @@ Preferences PreferencesDialog::chosen() const {
     p.vbrQuality = vbrQuality->value();
     p.workerCount = workers->currentIndex();
     p.keepFolderStructure = keepFolders->isChecked();
+    p.replayGain = replayGain->isChecked();
     return p;
 }
 

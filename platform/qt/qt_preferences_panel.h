@@ -31,6 +31,7 @@ public:
     QLabel *vbrText = nullptr;
     QComboBox *workers = nullptr;
     QCheckBox *keepFolders = nullptr;
+    QCheckBox *replayGain = nullptr;
 
 private:
     void showVbrQuality();

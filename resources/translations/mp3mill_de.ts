@@ -335,5 +335,9 @@
         <source>Choose a Folder to Add</source>
         <translation>Ordner zum Hinzufügen wählen</translation>
     </message>
+    <message id="prefs.replaygain">
+        <source>Loudness tags (ReplayGain)</source>
+        <translation>Lautheits-Tags (ReplayGain)</translation>
+    </message>
 </context>
 </TS>

@@ -335,5 +335,9 @@
         <source>Choose a Folder to Add</source>
         <translation>Choose a Folder to Add</translation>
     </message>
+    <message id="prefs.replaygain">
+        <source>Loudness tags (ReplayGain)</source>
+        <translation>Loudness tags (ReplayGain)</translation>
+    </message>
 </context>
 </TS>

@@ -25,6 +25,7 @@ platform::Preferences everyOption() {
     p.vbrQuality = 4;
     p.workerCount = 1;
     p.keepFolderStructure = true;
+    p.replayGain = true;
     return p;
 }
 
@@ -92,9 +93,16 @@ TEST(Preferences, FolderStructureKeptOrFlatAndTheBatchGetsThePreferences) {
     EXPECT_EQ(settings.rate_control, 1);
     EXPECT_EQ(settings.vbr_quality, 4);
     EXPECT_EQ(settings.worker_count, 1);
+    EXPECT_EQ(settings.replaygain, 1);
     Paths outputsHandedOver;
-    for (const BatchEntry &entry : w.runner.starts[0].entries) outputsHandedOver.push_back(entry.output);
+    std::vector<int32_t> albums;
+    for (const BatchEntry &entry : w.runner.starts[0].entries) {
+        outputsHandedOver.push_back(entry.output);
+        albums.push_back(entry.album);
+    }
     EXPECT_EQ(outputsHandedOver, kept);
+    // Three folders, no album tags: three albums.
+    EXPECT_EQ(albums, (std::vector<int32_t>{0, 1, 2}));
     // The subfolders exist before the runner writes into them.
     EXPECT_TRUE(fs::is_directory(out / "D/sub"));
 }

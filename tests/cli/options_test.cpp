@@ -95,3 +95,16 @@ TEST(CliOptions, UsageErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliOptions, ReplayGainAsksForLoudnessTags) {
+    for (const auto &[args, expected] : std::vector<std::pair<Args, int32_t>>{
+             {{"-o", "out", "a"}, 0}, {{"--replaygain", "-o", "out", "a"}, 1}, {{"-o", "out", "a", "--replaygain"}, 1}}) {
+        const cli::ParseResult result = cli::parseArguments(args);
+        ASSERT_TRUE(std::holds_alternative<cli::Options>(result));
+        EXPECT_EQ(std::get<cli::Options>(result).settings.replaygain, expected);
+    }
+}
+
+}  // namespace

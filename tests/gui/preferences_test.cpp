@@ -54,6 +54,8 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     EXPECT_EQ(d->workers->count(), 1 + available_cpu_count());
     EXPECT_EQ(d->workers->currentIndex(), 0);
     EXPECT_FALSE(d->keepFolders->isChecked());
+    EXPECT_FALSE(d->replayGain->isChecked());
+    EXPECT_EQ(d->replayGain->text(), QStringLiteral("Loudness tags (ReplayGain)"));
 
     d->tags->setCurrentIndex(1);
     d->id3Version->setCurrentIndex(1);
@@ -63,6 +65,7 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     EXPECT_EQ(d->vbrText->text(), QStringLiteral("V2 ≈ 190 kbit/s"));
     d->workers->setCurrentIndex(1);
     d->keepFolders->setChecked(true);
+    d->replayGain->setChecked(true);
     finish(d, QDialogButtonBox::Ok);
 
     platform::Preferences expected;
@@ -72,6 +75,7 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     expected.vbrQuality = 2;
     expected.workerCount = 1;
     expected.keepFolderStructure = true;
+    expected.replayGain = true;
     EXPECT_EQ(controller().preferences(), expected);
     EXPECT_EQ(w().qualityTitle1->text(), QStringLiteral("Variable quality"));
     EXPECT_EQ(w().rate1->text(), QStringLiteral("V2 ≈ 190 kbit/s"));
