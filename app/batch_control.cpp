@@ -15,11 +15,6 @@
 
 namespace app {
 
-namespace {
-constexpr int32_t kOutputSampleRate = 44100;
-constexpr int32_t kOutputChannels = 2;
-}  // namespace
-
 MainWindowController::~MainWindowController() {
     stopTimer();
     if (reportTimer_) reportTimer_->invalidate();
@@ -75,22 +70,14 @@ void MainWindowController::prepareBatch() {
     outlets.mIndicator->setDoubleValue(0);
     log(format("len:%d", count));
     const std::vector<BatchEntry> entries = joblist::batchEntries(jobs_.nodeArray());
-    BatchSettings settings;
-    settings.codec_id = AV_CODEC_ID_MP3;
-    // The output bit rate is the low 32 bits of the chosen rate.
+    // The preferences, and the bit rate the quality sliders chose (its low
+    // 32 bits).
+    BatchSettings settings = preferences_;
     settings.bit_rate = static_cast<int32_t>(static_cast<uint32_t>(mSamplerate_));
-    settings.sample_rate = kOutputSampleRate;
-    settings.channels = kOutputChannels;
-    settings.worker_count = preferences_.workerCount;  // 0: one entry per CPU
-    settings.tag_mode = preferences_.tagMode;
-    settings.id3_version = preferences_.id3Version;
-    settings.rate_control = preferences_.rateControl;
-    settings.vbr_quality = preferences_.vbrQuality;
-    settings.replaygain = preferences_.replayGain ? 1 : 0;
     // Subfolders of a kept folder structure exist before their files are written.
     (void)jobs_.createOutputFolders();
     for (int32_t i = 0; i < count; ++i)
-        log(format("abitrate:%d bps, ch:%d, sample:%d Hz", settings.bit_rate, kOutputChannels, kOutputSampleRate));
+        log(format("abitrate:%d bps, ch:%d, sample:%d Hz", settings.bit_rate, settings.channels, settings.sample_rate));
     // action_convert has refused lists beyond a batch's capacity.
     runner_.start(entries, settings);
 }

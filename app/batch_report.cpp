@@ -9,6 +9,7 @@
 #include "app/text_keys.h"
 #include "engine/engine.h"
 #include "joblist/batch_progress.h"
+#include "joblist/entry_outcome.h"
 #include "joblist/path_text.h"
 
 namespace app {
@@ -27,19 +28,20 @@ const char *failureKey(uint8_t reason) {
     case FAILURE_NO_AUDIO_DECODED: return text::kFailureNoAudioDecoded;
     case FAILURE_IMPLAUSIBLE_FORMAT: return text::kFailureImplausibleFormat;
     case FAILURE_OUT_OF_MEMORY: return text::kFailureOutOfMemory;
+    case FAILURE_DISK_FULL: return text::kFailureDiskFull;
+    case FAILURE_NO_OUTPUT_FOLDER: return text::kFailureNoOutputFolder;
+    case FAILURE_NAME_TOO_LONG: return text::kFailureNameTooLong;
+    case FAILURE_TOO_MANY_OPEN_FILES: return text::kFailureTooManyOpenFiles;
+    case FAILURE_NO_PERMISSION: return text::kFailureNoPermission;
+    case FAILURE_READ_ONLY: return text::kFailureReadOnly;
+    case FAILURE_INPUT_GONE: return text::kFailureInputGone;
+    case FAILURE_INPUT_EMPTY: return text::kFailureInputEmpty;
+    case FAILURE_NOT_REGULAR_FILE: return text::kFailureNotRegularFile;
     default: return text::kFailureOther;
     }
 }
 
 std::string clock(int64_t milliseconds) { return joblist::clockText(milliseconds / 1000); }
-
-// A source that ends well before the length its container declares (a
-// download cut short) converts, but the user should hear of it.
-bool endedEarly(int64_t writtenMs, uint64_t declaredMs) {
-    const int64_t declared = static_cast<int64_t>(declaredMs);
-    const int64_t tolerance = std::max<int64_t>(2000, declared / 20);
-    return declared > 0 && writtenMs + tolerance < declared;
-}
 
 // The folder holding every output: their common parent.
 std::string commonFolder(const std::vector<std::string> &outputs) {
@@ -85,28 +87,32 @@ void MainWindowController::reportBatch() {
     const BatchSnapshot batch = runner_.snapshot();
     const int32_t end = batch.currentIndex;
     std::vector<std::string> lines, outputs;
-    std::size_t converted = 0, notStarted = 0;
+    std::size_t converted = 0, notStarted = 0, skipped = 0;
     const auto text = [this](const char *key) { return localizedText(key); };
     for (std::size_t i = 0; i < batchJobs_.size(); ++i) {
         const joblist::NodeInfo &job = batchJobs_[i];
         const std::string name = joblist::lastPathComponent(job.inputFile);
         const BatchSnapshot::Entry entry = i < batch.entries.size() ? batch.entries[i] : BatchSnapshot::Entry{};
         const int64_t written = entry.writtenMs;
-        switch (entry.status) {
-        case FILE_STATUS_DONE:
+        switch (joblist::classifyEntry({entry.status, entry.failureReason, written}, static_cast<int32_t>(i), end)) {
+        case joblist::EntryOutcome::Converted:
             ++converted;
             outputs.push_back(!entry.outputPath.empty() ? entry.outputPath : job.outputFile);
-            if (endedEarly(written, job.aDuration))
+            if (joblist::endedEarly(written, job.aDuration))
                 lines.push_back(fillPlaceholders(text(text::kReportCutShort),
                                                  {name, clock(written), clock(static_cast<int64_t>(job.aDuration))}));
             break;
-        case FILE_STATUS_FAILED:
+        case joblist::EntryOutcome::Failed:
             lines.push_back(name + ": " + text(failureKey(entry.failureReason)));
             break;
-        default:
-            if (static_cast<int32_t>(i) >= end)
-                ++notStarted;
-            else if (written > 0)
+        case joblist::EntryOutcome::NotStarted:
+            ++notStarted;
+            break;
+        case joblist::EntryOutcome::Skipped:
+            ++skipped;
+            break;
+        case joblist::EntryOutcome::Stopped:
+            if (written > 0)
                 lines.push_back(fillPlaceholders(text(text::kReportStopped), {name, clock(written)}));
             else
                 lines.push_back(fillPlaceholders(text(text::kReportStoppedEmpty), {name}));
@@ -116,7 +122,7 @@ void MainWindowController::reportBatch() {
     const std::size_t batchSize = batchJobs_.size();
     batchJobs_.clear();
 
-    if (converted == batchSize) showBatchSummary(converted, commonFolder(outputs));
+    if (converted + skipped == batchSize) showBatchSummary(converted, commonFolder(outputs));
     if (lines.empty()) return;
     std::string detail;
     for (const std::string &line : lines) detail += (detail.empty() ? "" : "\n") + line;

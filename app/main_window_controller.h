@@ -34,7 +34,6 @@ inline constexpr platform::Size kSecondViewSize{600, 383};
 inline constexpr platform::Size kThirdViewSize{480, 345};
 inline constexpr platform::Size kDrawerContentSize{570, 80};
 inline constexpr double kProgressInterval = 0.2;
-inline constexpr uint64_t kDefaultBitRate = 320000;
 
 // The table's column identifiers.
 inline constexpr const char *kColumnImage = "cImage";

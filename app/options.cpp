@@ -5,6 +5,7 @@
 
 #include "app/format.h"
 #include "app/main_window_controller.h"
+#include "engine/batch_settings.h"
 
 namespace app {
 
@@ -12,16 +13,22 @@ namespace {
 
 using Stop = std::pair<long, uint64_t>;  // slider position, bit rate (bit/s)
 
-constexpr std::array<Stop, 4> kFirstViewStops{{{0, 160000}, {33, 192000}, {66, 256000}, {100, 320000}}};
-constexpr std::array<Stop, 9> kSecondViewStops{{{0, 32000},
-                                                {12, 48000},
-                                                {25, 64000},
-                                                {37, 96000},
-                                                {50, 128000},
-                                                {62, 160000},
-                                                {75, 192000},
-                                                {87, 256000},
-                                                {100, 320000}}};
+// The last N of the offered bit rates, spread evenly over the slider's
+// 0..100 (positions truncated): the second view offers them all, the first
+// the four highest.
+template <std::size_t N>
+constexpr std::array<Stop, N> stopsOfHighest() {
+    static_assert(N >= 2 && N <= kBitRatesKbps.size());
+    std::array<Stop, N> stops{};
+    for (std::size_t i = 0; i < N; ++i)
+        stops[i] = {static_cast<long>(i * 100 / (N - 1)),
+                    static_cast<uint64_t>(kBitRatesKbps[kBitRatesKbps.size() - N + i]) * 1000};
+    return stops;
+}
+
+constexpr std::array<Stop, 4> kFirstViewStops = stopsOfHighest<4>();
+constexpr std::array<Stop, kBitRatesKbps.size()> kSecondViewStops = stopsOfHighest<kBitRatesKbps.size()>();
+static_assert(kFirstViewStops[1] == Stop{33, 192000} && kSecondViewStops[1] == Stop{12, 48000});
 
 // A position off the table keeps the current bit rate.
 template <std::size_t N>

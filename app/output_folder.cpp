@@ -31,7 +31,7 @@ void MainWindowController::selectOutputDir() {
 
 void MainWindowController::assignOutputPaths(const std::string &folder) {
     outputFolder_ = folder;
-    jobs_.assignOutputPaths(folder, preferences_.keepFolderStructure ? joblist::FolderLayout::KeepStructure
+    jobs_.assignOutputPaths(folder, preferences_.keep_folder_structure ? joblist::FolderLayout::KeepStructure
                                                                      : joblist::FolderLayout::Flat);
     outlets.mTableView->reloadData();
     showCurRow();

@@ -57,7 +57,7 @@ void MainWindowController::action_preferences() {
 }
 
 void MainWindowController::setPreferences(const platform::Preferences &chosen) {
-    const bool structureChanged = chosen.keepFolderStructure != preferences_.keepFolderStructure;
+    const bool structureChanged = chosen.keep_folder_structure != preferences_.keep_folder_structure;
     preferences_ = chosen;
     keepPreferences();
     // A list already named gets its names again under the new structure.
@@ -69,26 +69,31 @@ void MainWindowController::setPreferences(const platform::Preferences &chosen) {
 }
 
 void MainWindowController::keepPreferences() {
-    keepSetting("preferences/tagMode", std::to_string(preferences_.tagMode));
-    keepSetting("preferences/id3Version", std::to_string(preferences_.id3Version));
-    keepSetting("preferences/rateControl", std::to_string(preferences_.rateControl));
-    keepSetting("preferences/vbrQuality", std::to_string(preferences_.vbrQuality));
-    keepSetting("preferences/workerCount", std::to_string(preferences_.workerCount));
-    keepSetting("preferences/keepFolderStructure", preferences_.keepFolderStructure ? "1" : "0");
-    keepSetting("preferences/replayGain", preferences_.replayGain ? "1" : "0");
+    keepSetting("preferences/tagMode", std::to_string(static_cast<int32_t>(preferences_.tag_mode)));
+    keepSetting("preferences/id3Version", std::to_string(static_cast<int32_t>(preferences_.id3_version)));
+    keepSetting("preferences/rateControl", std::to_string(static_cast<int32_t>(preferences_.rate_control)));
+    keepSetting("preferences/vbrQuality", std::to_string(preferences_.vbr_quality));
+    keepSetting("preferences/workerCount", std::to_string(preferences_.worker_count));
+    keepSetting("preferences/keepFolderStructure", preferences_.keep_folder_structure ? "1" : "0");
+    keepSetting("preferences/replayGain", preferences_.replaygain ? "1" : "0");
 }
 
 void MainWindowController::restoreSettings() {
     if (services_.settings == nullptr) return;
+    // A value not on offer (another version's, or edited by hand) gives the default.
     platform::Preferences stored;
-    stored.tagMode = bounded(number(setting("preferences/tagMode")), 0, 1, 0);
-    const int32_t id3 = bounded(number(setting("preferences/id3Version")), 0, 4, 0);
-    stored.id3Version = id3 == 3 ? 3 : 0;
-    stored.rateControl = bounded(number(setting("preferences/rateControl")), 0, 1, 0);
-    stored.vbrQuality = bounded(number(setting("preferences/vbrQuality")), 0, 9, 0);
-    stored.workerCount = bounded(number(setting("preferences/workerCount")), 0, available_cpu_count(), 0);
-    stored.keepFolderStructure = bounded(number(setting("preferences/keepFolderStructure")), 0, 1, 0) == 1;
-    stored.replayGain = bounded(number(setting("preferences/replayGain")), 0, 1, 0) == 1;
+    if (number(setting("preferences/tagMode")) == static_cast<int32_t>(TagMode::AllTagsAndCover))
+        stored.tag_mode = TagMode::AllTagsAndCover;
+    if (number(setting("preferences/id3Version")) == static_cast<int32_t>(Id3Version::V2_3))
+        stored.id3_version = Id3Version::V2_3;
+    if (number(setting("preferences/rateControl")) == static_cast<int32_t>(RateControl::VariableQuality))
+        stored.rate_control = RateControl::VariableQuality;
+    stored.vbr_quality = bounded(number(setting("preferences/vbrQuality")), kBestVbrQuality, kLowestVbrQuality,
+                                 kBestVbrQuality);
+    stored.worker_count = bounded(number(setting("preferences/workerCount")), kAutomaticWorkerCount,
+                                  available_cpu_count(), kAutomaticWorkerCount);
+    stored.keep_folder_structure = bounded(number(setting("preferences/keepFolderStructure")), 0, 1, 0) == 1;
+    stored.replaygain = bounded(number(setting("preferences/replayGain")), 0, 1, 0) == 1;
     preferences_ = stored;
     restoreQuality(number(setting("quality/view")).value_or(1),
                    static_cast<uint64_t>(number(setting("quality/bitRate")).value_or(0)));

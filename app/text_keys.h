@@ -50,6 +50,15 @@ inline constexpr const char kFailureRead[] = "failure.read";
 inline constexpr const char kFailureNoAudioDecoded[] = "failure.no_audio_decoded";
 inline constexpr const char kFailureImplausibleFormat[] = "failure.implausible_format";
 inline constexpr const char kFailureOutOfMemory[] = "failure.out_of_memory";
+inline constexpr const char kFailureDiskFull[] = "failure.disk_full";
+inline constexpr const char kFailureNoOutputFolder[] = "failure.no_output_folder";
+inline constexpr const char kFailureNameTooLong[] = "failure.name_too_long";
+inline constexpr const char kFailureTooManyOpenFiles[] = "failure.too_many_open_files";
+inline constexpr const char kFailureNoPermission[] = "failure.no_permission";
+inline constexpr const char kFailureReadOnly[] = "failure.read_only";
+inline constexpr const char kFailureInputGone[] = "failure.input_gone";
+inline constexpr const char kFailureInputEmpty[] = "failure.input_empty";
+inline constexpr const char kFailureNotRegularFile[] = "failure.not_regular_file";
 inline constexpr const char kFailureOther[] = "failure.other";
 
 inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFiles,    kNoOutputFiles,
@@ -60,6 +69,9 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kFailureNoDecoder, kFailureEncoderSettings, kFailureCreateOutput,
                                     kFailureWrite, kFailureRead, kFailureNoAudioDecoded,
                                     kFailureImplausibleFormat, kFailureOutOfMemory, kFailureOther,
+                                    kFailureDiskFull, kFailureNoOutputFolder, kFailureNameTooLong,
+                                    kFailureTooManyOpenFiles, kFailureNoPermission, kFailureReadOnly,
+                                    kFailureInputGone, kFailureInputEmpty, kFailureNotRegularFile,
                                     kRefusedFiles};
 
 }  // namespace app::text

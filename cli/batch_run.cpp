@@ -14,6 +14,7 @@
 #include "cli/report.h"
 #include "cli/signals.h"
 #include "joblist/batch_progress.h"
+#include "joblist/entry_outcome.h"
 
 namespace cli {
 
@@ -31,14 +32,17 @@ public:
     // Prints every input not yet printed whose outcome is final: refused
     // ones, and batch entries below finalEntries (current_index, loaded with
     // acquire ordering, so their status, reason, written time and output
-    // path are final and visible here).
-    void printReady(int32_t finalEntries) {
+    // path are final and visible here). batchEnd: current_index once the
+    // batch has ended (entries from it on were never started).
+    void printReady(int32_t finalEntries, int32_t batchEnd) {
         std::string text;
         for (; next_ < plan_.inputs.size(); ++next_) {
             const PlannedInput &input = plan_.inputs[next_];
             if (input.entry >= finalEntries) break;
-            const Outcome outcome = outcomeOf(input);
-            if (outcome.status != Status::Converted) allConverted_ = false;
+            const Outcome outcome = outcomeOf(input, batchEnd);
+            if (outcome.status != Status::Converted && outcome.status != Status::Updated &&
+                outcome.status != Status::Skipped)
+                allConverted_ = false;
             text += (options_.json ? jsonLine(outcome) : textLine(outcome)) + "\n";
         }
         if (text.empty()) return;
@@ -64,10 +68,16 @@ public:
     bool allConverted() const { return allConverted_; }
 
 private:
-    Outcome outcomeOf(const PlannedInput &input) const {
+    Outcome outcomeOf(const PlannedInput &input, int32_t batchEnd) const {
         Outcome outcome;
         outcome.input = input.path;
-        outcome.loudnessTags = options_.settings.replaygain == 1;
+        outcome.loudnessTags = options_.settings.replaygain;
+        if (input.entry < 0 && !input.skipReason.empty()) {
+            outcome.status = Status::Skipped;
+            outcome.reason = input.skipReason;
+            outcome.output = input.skippedOutput;
+            return outcome;
+        }
         if (input.entry < 0) {
             outcome.status = Status::Refused;
             outcome.reason = input.refusal;
@@ -76,25 +86,39 @@ private:
         const auto i = static_cast<std::size_t>(input.entry);
         // The engine may have written the entry under another free name.
         const std::string output = ctx_->output_paths[i] != nullptr ? ctx_->output_paths[i] : "";
-        outcome.writtenMs = ctx_->written_ms[i].load(std::memory_order_relaxed);
+        const joblist::EntryResult result{ctx_->file_status[i].load(std::memory_order_relaxed),
+                                          ctx_->failure_reason[i].load(std::memory_order_relaxed),
+                                          ctx_->written_ms[i].load(std::memory_order_relaxed)};
+        outcome.writtenMs = result.writtenMs;
         if (outcome.loudnessTags && !std::isnan(ctx_->track_gain_db[i])) {
             outcome.trackGainDb = ctx_->track_gain_db[i];
             outcome.trackPeak = ctx_->track_peak[i];
         }
-        switch (ctx_->file_status[i].load(std::memory_order_relaxed)) {
-        case FILE_STATUS_DONE:
-            outcome.status = Status::Converted;
+        switch (joblist::classifyEntry(result, input.entry, batchEnd)) {
+        case joblist::EntryOutcome::Converted:
+            // An update that found a stranger's file in place took a new name.
+            outcome.status = input.replaces && output == plan_.entries[i].output ? Status::Updated
+                                                                                 : Status::Converted;
             outcome.output = output;
             break;
-        case FILE_STATUS_FAILED:
+        case joblist::EntryOutcome::Failed:
             outcome.status = Status::Failed;
-            outcome.reason = failure_reason_text(ctx_->failure_reason[i].load(std::memory_order_relaxed));
+            outcome.reason = failure_reason_text(result.failureReason);
             break;
-        default: {  // still pending once final: stopped in flight, or never started
+        case joblist::EntryOutcome::Stopped: {
+            // The shorter output, when it got one.
             outcome.status = Status::Stopped;
             std::error_code error;
             if (!output.empty() && std::filesystem::exists(output, error)) outcome.output = output;
+            break;
         }
+        case joblist::EntryOutcome::NotStarted:
+            outcome.status = Status::Stopped;
+            break;
+        case joblist::EntryOutcome::Skipped:  // the command line plans no skipped entry
+            outcome.status = Status::Skipped;
+            outcome.output = output;
+            break;
         }
         return outcome;
     }
@@ -127,7 +151,8 @@ int runBatch(const Options &options, const Plan &plan) {
         });
         const auto started = std::chrono::steady_clock::now();
         while (!done.load(std::memory_order_acquire)) {
-            reporter.printReady(ctx->current_index.load(std::memory_order_acquire));
+            const int32_t reached = ctx->current_index.load(std::memory_order_acquire);
+            reporter.printReady(reached, reached);
             const int32_t percent = ctx->overall_percent.load(std::memory_order_relaxed);
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             reporter.showStatus(statusLine(ctx->files_finished.load(std::memory_order_relaxed), count, percent,
@@ -143,7 +168,7 @@ int runBatch(const Options &options, const Plan &plan) {
         batch.join();
     }
     // Every entry has its final status now, also those never started.
-    reporter.printReady(count);
+    reporter.printReady(count, count > 0 ? ctx->current_index.load(std::memory_order_acquire) : 0);
     reporter.clearStatus();
     if (signal != 0) return 128 + signal;
     return reporter.allConverted() ? 0 : 1;

@@ -1,6 +1,7 @@
-// From the paths of the command line to one batch: folders walked, every
-// file probed, the unusable ones refused, the others named by the window's
-// output naming rule.
+// From the paths of the command line to one batch: folders walked, the
+// inputs of other shards left out, outputs already in place found (and then
+// not probed), every other file probed, the unusable ones refused, the
+// others named by the window's output naming rule.
 #pragma once
 
 #include <string>
@@ -13,8 +14,15 @@ namespace cli {
 
 struct PlannedInput {
     std::string path;     // as given, or as found in a folder
-    int entry = -1;       // its batch entry; -1 when refused
+    int entry = -1;       // its batch entry; -1 when refused or skipped
     std::string refusal;  // why it was refused
+    // Not converted: the output already in place, and why ("exists", "up to date").
+    std::string skippedOutput;
+    std::string skipReason;
+    bool replaces = false;  // its entry's output takes the place of our earlier one
+    // The folder given on the command line that the input was found in
+    // (index into Options::paths); -1 for a file given by itself or listed.
+    int root = -1;
 };
 
 struct Plan {
@@ -22,8 +30,9 @@ struct Plan {
     std::vector<BatchEntry> entries;   // the accepted inputs, in the same order
 };
 
-// Builds the batch. With keepStructure, creates the output subfolders of the
+// Builds the batch from the options' paths and then the listed ones
+// (--files-from). With settings.keep_folder_structure, creates the output subfolders of the
 // accepted inputs. The output names are the first free ones when planned.
-Plan planBatch(const Options &options);
+Plan planBatch(const Options &options, const std::vector<std::string> &listed = {});
 
 }  // namespace cli

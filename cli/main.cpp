@@ -1,5 +1,6 @@
 // mp3mill-cli: converts files and folders to MP3 from the command line.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -9,6 +10,7 @@ extern "C" {
 }
 
 #include "cli/batch_run.h"
+#include "cli/files_from.h"
 #include "cli/intake.h"
 #include "cli/options.h"
 #include "cli/signals.h"
@@ -38,7 +40,15 @@ int main(int argc, char **argv) {
     if (const std::string problem = cli::outputFolderProblem(options.outputFolder); !problem.empty())
         return usageError(problem);
 
+    std::vector<std::string> listed;
+    if (!options.filesFrom.empty()) {
+        std::string error;
+        std::optional<std::vector<std::string>> read = cli::readFileList(options.filesFrom, options.nullSeparated, error);
+        if (!read) return usageError(error);
+        listed = std::move(*read);
+    }
+
     // Every outcome is reported by the program itself.
     av_log_set_level(AV_LOG_QUIET);
-    return cli::runBatch(options, cli::planBatch(options));
+    return cli::runBatch(options, cli::planBatch(options, listed));
 }

@@ -7,17 +7,22 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "joblist/shard.h"
 
 namespace cli {
 
 // What one run converts, and how it reports.
 struct Options {
     std::string outputFolder;          // -o
-    BatchSettings settings;            // -b / -V / -j / --all-tags / --id3v2.3 / --replaygain
-    bool keepStructure = false;        // --keep-structure
+    BatchSettings settings;            // -b / -V / -j / --all-tags / --id3v2.3 / --keep-structure
     bool json = false;                 // --json
     bool quiet = false;                // -q
     std::vector<std::string> paths;    // files and folders, in the order given
+    // (--existing, --checksum and --copy-mp3 are in settings.)
+    bool prune = false;                // --prune
+    std::string filesFrom;             // --files-from FILE ("-": standard input); "" for none
+    bool nullSeparated = false;        // --null
+    joblist::Shard shard;              // --shard K/N
 };
 
 // --help and --version end the run at once.
@@ -30,9 +35,6 @@ struct UsageError {
 };
 
 using ParseResult = std::variant<Options, ShowHelp, ShowVersion, UsageError>;
-
-// The bit rates (kbit/s) the window offers; -b takes one of them.
-inline constexpr int kBitRatesKbps[] = {32, 48, 64, 96, 128, 160, 192, 256, 320};
 
 // Parses the arguments after the program name. Options and paths may be
 // mixed; "--" ends the options. A value follows its option as the next word

@@ -65,13 +65,19 @@ const char *statusWord(Status status) {
     case Status::Failed: return "failed";
     case Status::Refused: return "refused";
     case Status::Stopped: return "stopped";
+    case Status::Skipped: return "skipped";
+    case Status::Updated: return "updated";
+    case Status::Pruned: return "pruned";
     }
     return "";
 }
 
 std::string textLine(const Outcome &outcome) {
+    if (outcome.status == Status::Pruned)
+        return std::string(statusWord(outcome.status)) + " " + outcome.output.value_or("") + ": " + outcome.reason;
     std::string line = std::string(statusWord(outcome.status)) + " " + outcome.input;
-    if (outcome.status == Status::Converted || (outcome.status == Status::Stopped && outcome.output))
+    if (outcome.status == Status::Converted || outcome.status == Status::Updated ||
+        outcome.status == Status::Skipped || (outcome.status == Status::Stopped && outcome.output))
         return line + " -> " + outcome.output.value_or("");
     if (outcome.status == Status::Stopped) return line + ": not started";
     return line + ": " + outcome.reason;
@@ -111,7 +117,7 @@ std::string jsonLine(const Outcome &outcome) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%lld.%03lld", static_cast<long long>(outcome.writtenMs / 1000),
                   static_cast<long long>(outcome.writtenMs % 1000));
-    return "{\"input\":" + jsonString(outcome.input) +
+    return "{\"input\":" + (outcome.status == Status::Pruned ? "null" : jsonString(outcome.input)) +
            ",\"output\":" + (outcome.output ? jsonString(*outcome.output) : "null") +
            ",\"status\":\"" + statusWord(outcome.status) + "\"" +
            ",\"reason\":" + (outcome.reason.empty() ? "null" : jsonString(outcome.reason)) +

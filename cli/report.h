@@ -9,14 +9,14 @@
 
 namespace cli {
 
-enum class Status { Converted, Failed, Refused, Stopped };
+enum class Status { Converted, Failed, Refused, Stopped, Skipped, Updated, Pruned };
 
 // How one input ended.
 struct Outcome {
     std::string input;                  // as given, or as found in a folder
     std::optional<std::string> output;  // the file written, if any
     Status status = Status::Refused;
-    std::string reason;                 // failed and refused inputs; "" otherwise
+    std::string reason;                 // failed, refused, skipped and pruned inputs; "" otherwise
     int64_t writtenMs = 0;              // audio written to the output
     // Loudness tags were asked for: the JSON line then has the track gain
     // (dB) and peak as written into the output's tags, null without them.
@@ -28,7 +28,9 @@ struct Outcome {
 const char *statusWord(Status status);
 
 // "converted IN -> OUT", "failed IN: REASON", "refused IN: REASON",
-// "stopped IN -> OUT" ("stopped IN: not started" without an output).
+// "stopped IN -> OUT" ("stopped IN: not started" without an output),
+// "skipped IN -> OUT", "updated IN -> OUT", and "pruned OUT: REASON" for an
+// output removed (its input empty).
 // No newline.
 std::string textLine(const Outcome &outcome);
 

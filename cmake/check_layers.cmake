@@ -5,9 +5,10 @@
 #   cli          -> joblist, engine
 #   joblist      -> engine
 #   engine       -> FFmpeg only
-#   platform/qt  -> platform (interfaces), Qt
-#   platform     -> nothing of the project beyond itself
-# Every folder may include its own headers. Run by the build (target
+#   platform/qt  -> platform (interfaces), Qt, the settings type
+#   platform     -> the settings type (engine/batch_settings.h), nothing else
+# Every folder may include its own headers. An allowed entry is a folder or
+# one header. Run by the build (target
 # layer_check, which every library depends on):
 #   cmake -DSOURCE_DIR=<project> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -16,8 +17,8 @@ cmake_minimum_required(VERSION 3.25)
 set(rules
   "engine|engine|NO"
   "joblist|joblist,engine|NO"
-  "platform|platform|NO"
-  "platform/qt|platform,platform/qt|YES"
+  "platform|platform,engine/batch_settings.h|NO"
+  "platform/qt|platform,platform/qt,engine/batch_settings.h|YES"
   "app|app,joblist,engine,platform|NO"
   "cli|cli,joblist,engine|NO")
 # Project folders an include can name; platform/qt before platform.
@@ -50,7 +51,7 @@ foreach(rule IN LISTS rules)
       if(layer STREQUAL "" AND header MATCHES "^(desktop|app|cli|joblist|engine|platform|tests|bench)/")
         string(REGEX REPLACE "/[^/]*$" "" layer "${header}")
       endif()
-      if(NOT layer STREQUAL "" AND NOT layer IN_LIST allowed)
+      if(NOT layer STREQUAL "" AND NOT layer IN_LIST allowed AND NOT header IN_LIST allowed)
         list(APPEND violations "${where}: \"${header}\" (${folder}/ may not use ${layer}/)")
       endif()
     endforeach()

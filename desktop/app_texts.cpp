@@ -95,6 +95,33 @@ namespace {
     //: Why a file failed.
     //% "failed"
     QT_TRID_NOOP("failure.other"),
+    //: Why a file failed.
+    //% "disk full"
+    QT_TRID_NOOP("failure.disk_full"),
+    //: Why a file failed.
+    //% "the output folder does not exist"
+    QT_TRID_NOOP("failure.no_output_folder"),
+    //: Why a file failed.
+    //% "output name too long for the file system"
+    QT_TRID_NOOP("failure.name_too_long"),
+    //: Why a file failed.
+    //% "too many open files"
+    QT_TRID_NOOP("failure.too_many_open_files"),
+    //: Why a file failed.
+    //% "no permission to write to the output folder"
+    QT_TRID_NOOP("failure.no_permission"),
+    //: Why a file failed.
+    //% "the output folder is read-only"
+    QT_TRID_NOOP("failure.read_only"),
+    //: Why a file failed.
+    //% "the file no longer exists"
+    QT_TRID_NOOP("failure.input_gone"),
+    //: Why a file failed.
+    //% "empty file"
+    QT_TRID_NOOP("failure.input_empty"),
+    //: Why a file failed.
+    //% "not a regular file"
+    QT_TRID_NOOP("failure.not_regular_file"),
 };
 
 }  // namespace

@@ -393,14 +393,14 @@ app::Outlets MainWindowLayout::outlets() const {
 void MainWindowLayout::showBitRate() {
     if (controller_ == nullptr) return;
     const platform::Preferences &preferences = controller_->preferences();
-    const bool variable = preferences.rateControl == 1;
+    const bool variable = preferences.rate_control == RateControl::VariableQuality;
     //: The bit rate in force; %1 is a number of kilobits per second.
     //% "%1 kbit/s"
     QString text = qtTrId("quality.current").arg(controller_->mSamplerate() / 1000);
     // While the preferences choose variable quality, its level stands in
     // place of the bit rate.
     if (variable)
-        text = qtTrId("prefs.vbr_level").arg(preferences.vbrQuality).arg(app::typicalVbrKbps(preferences.vbrQuality));
+        text = qtTrId("prefs.vbr_level").arg(preferences.vbr_quality).arg(app::typicalVbrKbps(preferences.vbr_quality));
     //: Title of the quality panel while the preferences choose variable quality.
     //% "Variable quality"
     const QString title = variable ? qtTrId("quality.title_vbr") : qtTrId("quality.title");

@@ -22,9 +22,10 @@ void AlbumLoudness::entry_ended(int32_t index, LoudnessMeasure &&measure, const 
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Album &album = albums_[album_of_[index]];
-        album.complete = album.complete && complete;
-        // A failed entry (no output) has no audio in the album.
-        if (album.complete && !output.empty() && measure.usable()) album.members.push_back({std::move(measure), output});
+        // A failed entry (no output) has no audio in the album; an output
+        // whose audio went unmeasured leaves the album's loudness unknown.
+        album.complete = album.complete && complete && (output.empty() || measure.usable());
+        if (album.complete && !output.empty()) album.members.push_back({std::move(measure), output});
         if (--album.remaining > 0) return;
         if (album.complete) members = std::move(album.members);
         album.members.clear();

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -100,26 +102,38 @@ private:
     std::vector<std::atomic<int32_t>> percent_;   // -1 until the entry has read a packet
 };
 
-// Hands every frame the decoder has ready to the pipeline.
-QueueResult receive_frames(ConversionEntry &entry) {
+// What became of the frames of one packet.
+enum class Decoded {
+    Continue,
+    EndInput,  // the pipeline ended the input (the span is complete, or out of memory)
+    Rewind,    // the span's position is unknown: read the input again from its beginning
+};
+
+// Hands every frame the decoder has ready to the pipeline. The first frame
+// of a span tells where the audio stands.
+Decoded receive_frames(ConversionEntry &entry) {
     AVFrame *frame = entry.decoded_frame.get();
     while (avcodec_receive_frame(entry.audio_decoder_context.get(), frame) >= 0) {
+        if (entry.has_span() && !entry.span_placed && place_span(entry, frame) == SpanPlacement::Rewind) {
+            av_frame_unref(frame);
+            return Decoded::Rewind;
+        }
         const QueueResult queued = queue_decoded_frame(entry, frame);
         av_frame_unref(frame);
-        if (queued == QueueResult::EndInput) return QueueResult::EndInput;
+        if (queued == QueueResult::EndInput) return Decoded::EndInput;
         encode_ready_frames(entry);
     }
-    return QueueResult::Continue;
+    return Decoded::Continue;
 }
 
 // A packet that does not decode is skipped; its frames (if any) go on.
-QueueResult decode_packet(ConversionEntry &entry, const AVPacket *packet) {
-    if (avcodec_send_packet(entry.audio_decoder_context.get(), packet) < 0) return QueueResult::Continue;
+Decoded decode_packet(ConversionEntry &entry, const AVPacket *packet) {
+    if (avcodec_send_packet(entry.audio_decoder_context.get(), packet) < 0) return Decoded::Continue;
     return receive_frames(entry);
 }
 
-// Reads, decodes and encodes the entry until its input ends, fails to read
-// or a stop is requested, then finalises the output.
+// Reads, decodes and encodes the entry until its input (or its span) ends,
+// fails to read or a stop is requested, then finalises the output.
 void convert_entry(ConversionEntry &entry, BatchRun &run) {
     entry.decoded_frame.reset(av_frame_alloc());
     entry.input_packet.reset(av_packet_alloc());
@@ -129,33 +143,59 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
         finish_entry_output(entry);
         return;
     }
+    seek_to_span_start(entry);
 
     AVPacket *packet = entry.input_packet.get();
-    bool input_cut = false;  // the pipeline ended the input (out of memory)
+    bool input_cut = false;  // the pipeline ended the input (the span's end, out of memory)
     bool stopped = false;
-    int read = av_read_frame(entry.input_context.get(), packet);
-    while (read >= 0) {
-        if (entry.stopping()) {
-            stopped = true;
-            break;
-        }
-        run.report(entry.index, progress_from_position(entry.position_seconds, entry.duration_us));
-        if (packet->stream_index == entry.audio_stream_index && decode_packet(entry, packet) == QueueResult::EndInput) {
-            input_cut = true;
-            break;
+    // Once more from the beginning when a span cannot be placed after its seek.
+    for (bool again = true; again;) {
+        again = false;
+        int read = av_read_frame(entry.input_context.get(), packet);
+        while (read >= 0) {
+            if (entry.stopping()) {
+                stopped = true;
+                break;
+            }
+            run.report(entry.index, progress_from_position(entry.position_seconds, entry.duration_us));
+            const Decoded decoded =
+                packet->stream_index == entry.audio_stream_index ? decode_packet(entry, packet) : Decoded::Continue;
+            av_packet_unref(packet);
+            if (decoded == Decoded::EndInput) {
+                input_cut = true;
+                break;
+            }
+            if (decoded == Decoded::Rewind && !rewind_span_input(entry)) {
+                entry.fail(FAILURE_READ);
+                input_cut = true;
+                break;
+            }
+            read = av_read_frame(entry.input_context.get(), packet);
         }
         av_packet_unref(packet);
-        read = av_read_frame(entry.input_context.get(), packet);
+
+        // The end of the file is an end; any other read error leaves the output
+        // incomplete, which must not be reported as converted.
+        if (!stopped && !input_cut && read < 0 && read != AVERROR_EOF) entry.fail(FAILURE_READ);
+
+        // Decoder and resampler still hold audio at the end of the input.
+        if (!input_cut) {
+            const Decoded drained = decode_packet(entry, nullptr);
+            if (drained == Decoded::EndInput) input_cut = true;
+            if (drained == Decoded::Rewind) {
+                if (!entry.failed && !stopped && rewind_span_input(entry)) {
+                    again = true;
+                    continue;
+                }
+                entry.fail(FAILURE_READ);
+                input_cut = true;
+            }
+        }
     }
-    av_packet_unref(packet);
-
-    // The end of the file is an end; any other read error leaves the output
-    // incomplete, which must not be reported as converted.
-    if (!stopped && !input_cut && read < 0 && read != AVERROR_EOF) entry.fail(FAILURE_READ);
-
-    // Decoder and resampler still hold audio at the end of the input.
-    if (!input_cut && decode_packet(entry, nullptr) == QueueResult::EndInput) input_cut = true;
-    if (!input_cut) drain_resampler(entry);
+    if (!input_cut) {
+        end_span_at_input_end(entry);
+        drain_resampler(entry);
+    }
 
     flush_sample_queue(entry);
     flush_encoder(entry);
@@ -168,6 +208,14 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
     {
         ConversionEntry entry(*ctx, i);
         entry.decoder_threads = decoder_threads;
+        if (entry.flags & ENTRY_SKIP) {
+            ctx->file_status[i].store(FILE_STATUS_SKIPPED, std::memory_order_relaxed);
+            // Its audio goes unmeasured, so its album's values cannot be
+            // told; the album's other files keep their track values alone.
+            run.albums.entry_ended(i, LoudnessMeasure(), std::string(), false);
+            run.finish(i);
+            return;
+        }
         if (prepare_entry(entry)) {
             convert_entry(entry, run);
             release_entry(entry);
@@ -197,6 +245,19 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
     run.finish(i);
 }
 
+// A killed run can leave hidden temporaries where the file system took no
+// unnamed files; this batch's output folders are cleared of them first.
+void remove_stale_temporaries(const AVConvert *ctx, int32_t count) {
+    std::set<std::string> folders;
+    for (int32_t i = 0; i < count; ++i)
+        if (ctx->output_paths[i] != nullptr) {
+            const std::string folder = std::filesystem::path(ctx->output_paths[i]).parent_path().string();
+            folders.insert(folder.empty() ? "." : folder);
+        }
+    for (const std::string &folder : folders)
+        PendingOutput::remove_stale_temporaries(folder, PendingOutput::process_start_time());
+}
+
 }  // namespace
 
 void convert_batch(AVConvert *ctx) {
@@ -223,6 +284,7 @@ void convert_batch(AVConvert *ctx) {
     ctx->overall_percent.store(0, std::memory_order_relaxed);
     ctx->current_index.store(0, std::memory_order_release);
     if (count == 0) return;
+    remove_stale_temporaries(ctx, count);
 
     const int workers = effective_worker_count(ctx->worker_count, count);
     const int decoder_threads = workers == 1 ? 2 : 1;

@@ -6,9 +6,12 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 }
 
 #include "engine/engine.h"
+
+static_assert(BatchSettings{}.codec_id == AV_CODEC_ID_MP3, "the settings' default output is MP3");
 
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings) {
     if (entries.size() > static_cast<size_t>(MAX_BATCH_FILES)) return false;
@@ -17,6 +20,15 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
         convert_context_set_paths(ctx, i, entries[i].input.c_str(), entries[i].output.c_str());
         free(ctx->output_stems[i]);
         ctx->output_stems[i] = entries[i].output_stem.empty() ? nullptr : strdup(entries[i].output_stem.c_str());
+        const SourceSpan &span = entries[i].span;
+        ctx->span_rate[i] = span.whole() ? 0 : span.rate;
+        ctx->span_start[i] = span.whole() ? 0 : std::max<int64_t>(span.start, 0);
+        ctx->span_end[i] = span.whole() ? 0 : std::max<int64_t>(span.end, 0);
+        av_dict_free(&ctx->entry_tags[i]);
+        for (const auto &[key, value] : entries[i].tags) av_dict_set(&ctx->entry_tags[i], key.c_str(), value.c_str(), 0);
+        free(ctx->record_sources[i]);
+        ctx->record_sources[i] = entries[i].record_source.empty() ? nullptr : strdup(entries[i].record_source.c_str());
+        ctx->entry_flags[i] = entries[i].flags;
         ctx->album_numbers[i] = entries[i].album;
     }
     ctx->file_count.store(count, std::memory_order_relaxed);
@@ -25,11 +37,11 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
     ctx->audio_sample_rate = settings.sample_rate;
     ctx->audio_channels = settings.channels;
     ctx->worker_count = settings.worker_count;
-    ctx->tag_mode = settings.tag_mode;
-    ctx->id3_version = settings.id3_version;
-    ctx->rate_control = settings.rate_control;
+    ctx->tag_mode = static_cast<int32_t>(settings.tag_mode);
+    ctx->id3_version = static_cast<int32_t>(settings.id3_version);
+    ctx->rate_control = static_cast<int32_t>(settings.rate_control);
     ctx->vbr_quality = settings.vbr_quality;
-    ctx->replaygain = settings.replaygain;
+    ctx->replaygain = settings.replaygain ? 1 : 0;
     ctx->stop_requested.store(false, std::memory_order_relaxed);
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->files_finished.store(0, std::memory_order_relaxed);
@@ -51,6 +63,15 @@ const char *failure_reason_text(uint8_t reason) {
     case FAILURE_NO_AUDIO_DECODED: return "no audio decoded";
     case FAILURE_IMPLAUSIBLE_FORMAT: return "implausible audio format";
     case FAILURE_OUT_OF_MEMORY: return "out of memory";
+    case FAILURE_DISK_FULL: return "disk full";
+    case FAILURE_NO_OUTPUT_FOLDER: return "the output folder does not exist";
+    case FAILURE_NAME_TOO_LONG: return "output name too long for the file system";
+    case FAILURE_TOO_MANY_OPEN_FILES: return "too many open files";
+    case FAILURE_NO_PERMISSION: return "no permission to write to the output folder";
+    case FAILURE_READ_ONLY: return "the output folder is read-only";
+    case FAILURE_INPUT_GONE: return "the file no longer exists";
+    case FAILURE_INPUT_EMPTY: return "empty file";
+    case FAILURE_NOT_REGULAR_FILE: return "not a regular file";
     }
     return "failed";
 }

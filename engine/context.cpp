@@ -38,7 +38,10 @@ void ConvertContextDeleter::operator()(AVConvert *ctx) const {
         free(ctx->input_paths[i]);
         free(ctx->output_paths[i]);
         free(ctx->output_stems[i]);
+        av_dict_free(&ctx->entry_tags[i]);
+        free(ctx->record_sources[i]);
     }
+    free(ctx->probe_cue_sheet);
     delete ctx;
 }
 

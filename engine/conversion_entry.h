@@ -27,21 +27,44 @@ struct ConversionEntry {
     const char *input_path = nullptr;   // borrowed from the record's table
     const char *output_path = nullptr;  // borrowed from the record's table
     std::string output_stem;            // numbering: output_stem_0.mp3 ... when output_path is taken
+    std::string record_source;          // what the output records as its source; "" for no record
+    std::string record_settings;        // output_settings_text of the batch's settings
+    uint8_t flags = 0;                  // EntryFlag bits
     int32_t codec_id = 0;
     int32_t bit_rate = 0;
     int32_t sample_rate = 0;
     int32_t channels = 0;
-    // Output options (AVConvert::tag_mode and the fields after it).
-    int32_t tag_mode = 0;
-    int32_t id3_version = 0;
-    int32_t rate_control = 0;
-    int32_t vbr_quality = 0;
-    int32_t replaygain = 0;
+    // Output options, read back from the record's int fields
+    // (AVConvert::tag_mode and the fields after it).
+    TagMode tag_mode = TagMode::TitleArtistAlbum;
+    Id3Version id3_version = Id3Version::V2_4;
+    RateControl rate_control = RateControl::ConstantBitRate;
+    int32_t vbr_quality = kBestVbrQuality;
+    bool replaygain = false;
     // Threads of the audio decoder: 2 overlaps decoding with encoding when
     // entries run one at a time; with several entries at once every core is
     // already busy.
     int decoder_threads = 1;
     const std::atomic<bool> *stop_requested = nullptr;
+    // Tags standing in for the source's own (AVConvert::entry_tags),
+    // borrowed from the record; NULL: the source's.
+    const AVDictionary *entry_tags = nullptr;
+
+    // --- The span of the source the entry converts (AVConvert::span_start),
+    // in samples at the output's rate counted from the source's first sample ---
+    SourceSpan span;               // as the record gives it; rate 0: the whole source
+    int64_t span_first = 0;        // the first sample kept
+    int64_t span_end = -1;         // one past the last sample kept; -1: to the end
+    // Position of the next sample the queues are offered, once the first
+    // decoded frame has told it (span_placed).
+    int64_t span_position = 0;
+    // The same for the decoded audio at its own rate: where the input ends,
+    // so that a span to the end is exactly as long as the resampled source.
+    int64_t span_source_position = 0;
+    int span_source_rate = 0;
+    bool span_placed = false;
+    bool span_sought = false;      // the input was sought to shortly before span_first
+    bool span_rewound = false;     // ... and back to its beginning, as the seek went too far
 
     // --- Handles, released in this order: encoder, output, resampler and
     // queues and working buffers, decoder, input (release_entry) ---
@@ -126,6 +149,14 @@ struct ConversionEntry {
         if (!failed) failure = reason;
         failed = true;
     }
+
+    // Why writing the output failed: the reason its writer's error names
+    // (a full disk ...), else a write error.
+    FailureReason write_failure() const;
+
+    bool has_span() const { return span.rate > 0; }
+    // The queues hold the span's last sample: the input can end here.
+    bool span_complete() const { return has_span() && span_placed && span_end >= 0 && span_position >= span_end; }
 
     bool stopping() const { return stop_requested != nullptr && stop_requested->load(std::memory_order_relaxed); }
 };

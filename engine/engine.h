@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/batch_settings.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -25,6 +28,7 @@ extern "C" {
 enum FileStatus : uint8_t {
     FILE_STATUS_DONE = 1,
     FILE_STATUS_FAILED = 2,
+    FILE_STATUS_SKIPPED = 3,  // not converted: the plan found its output in place
     FILE_STATUS_PENDING = 255,
 };
 
@@ -41,6 +45,15 @@ enum FailureReason : uint8_t {
     FAILURE_NO_AUDIO_DECODED = 8,   // not one audio frame came out of the input
     FAILURE_IMPLAUSIBLE_FORMAT = 9, // a sample rate or channel count no real audio has
     FAILURE_OUT_OF_MEMORY = 10,
+    FAILURE_DISK_FULL = 11,           // no space left (or the quota is used up)
+    FAILURE_NO_OUTPUT_FOLDER = 12,  // the output folder is not there (or was removed meanwhile)
+    FAILURE_NAME_TOO_LONG = 13,       // the file system refuses the output name's length
+    FAILURE_TOO_MANY_OPEN_FILES = 14, // the process or the system has no descriptor left
+    FAILURE_NO_PERMISSION = 15,       // the output folder may not be written to
+    FAILURE_READ_ONLY = 16,           // the output folder is on a read-only file system
+    FAILURE_INPUT_GONE = 17,          // the source was removed after it was added
+    FAILURE_INPUT_EMPTY = 18,         // the source is an empty file
+    FAILURE_NOT_REGULAR_FILE = 19,    // the source is a pipe, a device, a folder ...
 };
 
 // The reason in words (English), for logs and the command line.
@@ -114,6 +127,28 @@ struct AVConvert {
     // by the name it got (read it once current_index has passed i). A failed
     // entry leaves no file; NULL: the output path without its extension.
     char *output_stems[MAX_BATCH_FILES];
+    // Entry i's span of its source: from span_start[i] to span_end[i]
+    // (exclusive), in units of 1/span_rate[i] second of the source's audio
+    // counted from its first sample. The output holds exactly the samples of
+    // the span, counted at the output's sample rate, so that spans which
+    // meet (the tracks of a disc image) add up to the whole source, sample
+    // for sample. span_rate 0: the whole file (the two positions are not
+    // read); span_end 0: to the end of the file.
+    int64_t span_start[MAX_BATCH_FILES];
+    int64_t span_end[MAX_BATCH_FILES];
+    int32_t span_rate[MAX_BATCH_FILES];
+    // Owned: entry i's tags, standing in for every tag of its source (a cue
+    // sheet's track); NULL: the source's own, as tag_mode says.
+    AVDictionary *entry_tags[MAX_BATCH_FILES];
+    // Probe: the input's embedded cue sheet (its "cuesheet" tag) as an owned
+    // copy; NULL when it has none.
+    char *probe_cue_sheet;
+    // Owned copies: entry i's source as its output records it (its path
+    // relative to the folder it was found under, see engine/source_record.h);
+    // NULL: the output gets no record.
+    char *record_sources[MAX_BATCH_FILES];
+    // Entry i's ENTRY_* flags (below), set with the paths.
+    uint8_t entry_flags[MAX_BATCH_FILES];
     // Loudness tags, set once per batch like the output options: 1 measures
     // every entry's audio on its way to the encoder and gives its MP3 the
     // ReplayGain 2.0 track values, and the MP3s of every album (the entries
@@ -130,6 +165,16 @@ struct AVConvert {
     // Probe: the input's album tag (the container's, else its audio
     // stream's); "" when it has none.
     std::string probe_album;
+};
+
+// What the plan decided for an entry beyond its paths.
+enum EntryFlag : uint8_t {
+    // output_paths[i] is our own output of the same source: the new file
+    // takes its place in one step. Anything else found there by then is
+    // kept, and the output takes a free numbered name instead.
+    ENTRY_REPLACE_OUTPUT = 1,
+    // Nothing to do: the entry ends at once as FILE_STATUS_SKIPPED.
+    ENTRY_SKIP = 2,
 };
 
 // Frees a record made by convert_context_new, with its path copies.
@@ -155,30 +200,36 @@ void convert_context_set_paths(AVConvert *ctx, int index, const char *input_path
 // -2: stream analysis failed. The input is closed again on return.
 int probe_media_file(AVConvert *ctx);
 
+// A part of a source: from `start` to `end` (exclusive) in units of 1/rate
+// second (see AVConvert::span_start). rate 0: the whole source; end 0: to
+// its end. A cue sheet's track is a span in CD frames (rate 75).
+struct SourceSpan {
+    int64_t start = 0;
+    int64_t end = 0;
+    int32_t rate = 0;
+    bool whole() const { return rate <= 0; }
+};
+
+// A tag to write, key as FFmpeg's muxers name it ("title", "track" ...).
+using TagList = std::vector<std::pair<std::string, std::string>>;
+
 // One entry of a batch: its source and the file to write.
 struct BatchEntry {
     std::string input;
     std::string output;
     std::string output_stem = {};  // see AVConvert::output_stems; "" for the output without its extension
-    int32_t album = -1;            // see AVConvert::album_numbers
-};
-
-// The output every entry is converted to, and how many entries run at once.
-struct BatchSettings {
-    int32_t codec_id = AV_CODEC_ID_MP3;
-    int32_t bit_rate = 320000;
-    int32_t sample_rate = 44100;
-    int32_t channels = 2;
-    int32_t worker_count = 0;  // see AVConvert::worker_count
-    int32_t tag_mode = 0;      // see AVConvert::tag_mode and the fields after it
-    int32_t id3_version = 0;
-    int32_t rate_control = 0;
-    int32_t vbr_quality = 0;
-    int32_t replaygain = 0;    // see AVConvert::replaygain
+    SourceSpan span = {};          // see AVConvert::span_start
+    // Tags standing in for the source's own (see AVConvert::entry_tags);
+    // empty: the source's.
+    TagList tags = {};
+    std::string record_source = {};  // see AVConvert::record_sources; "" for no record
+    uint8_t flags = 0;               // EntryFlag bits
+    int32_t album = -1;              // see AVConvert::album_numbers
 };
 
 // Writes the batch description before convert_batch: every entry's paths,
-// file_count, the output parameters and options, then the per-batch resets
+// file_count, the output parameters and options (the record's int fields,
+// filled from settings here and nowhere else), then the per-batch resets
 // (current_index = -1, stop_requested = false, progress 0). False, with the
 // record untouched, for more entries than MAX_BATCH_FILES.
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings);
@@ -223,6 +274,37 @@ void finish_entry_output(ConversionEntry &entry);
 // and queues and working buffers, decoder, input); leaves every handle NULL.
 void release_entry(ConversionEntry &entry);
 
+// --- A span of the source (AVConvert::span_start) --------------------------
+
+// Gives the entry its span, converted to samples at the entry's output rate.
+void set_entry_span(ConversionEntry &entry, const SourceSpan &span);
+
+// The span's length in AV_TIME_BASE units; one that runs to the end of the
+// source is measured against the source's duration (unknown: negative).
+int64_t span_duration_us(const ConversionEntry &entry, int64_t source_duration_us);
+
+// Before the first packet: seeks the input to shortly before the span's
+// start (the decoder and resampler settle on the audio before it, which is
+// then dropped). An input that does not seek is read from its beginning.
+void seek_to_span_start(ConversionEntry &entry);
+
+// Result of placing the first decoded frame of a span.
+enum class SpanPlacement { Placed, Rewind };
+
+// Learns the span position from the first decoded frame's timestamp. Rewind:
+// the seek went past the span's start, or the timestamp is unknown; the input
+// must be read again from its beginning (rewind_span_input).
+SpanPlacement place_span(ConversionEntry &entry, const AVFrame *frame);
+
+// Seeks the input back to its beginning and empties the decoder, to count the
+// span from the first sample. False when the input cannot go back.
+bool rewind_span_input(ConversionEntry &entry);
+
+// At the end of the input, before the resampler is drained: a span that runs
+// to the end ends where the whole source would end at the output's rate
+// (the resampler, started at the seek, could round the other way).
+void end_span_at_input_end(ConversionEntry &entry);
+
 // --- The sample pipeline between decoder and encoder -----------------------
 
 // Result of handing one decoded frame to the queues.
@@ -232,7 +314,9 @@ enum class QueueResult { Continue, EndInput };
 enum class WriteResult { Written, NoPacket, Failed };
 
 // Converts a decoded frame to the encoder's format and appends it to the
-// queues. EndInput: the entry's input must be treated as ended.
+// queues (of an entry with a span, only what lies inside it). EndInput: the
+// entry's input must be treated as ended (the queues hold the span's end, or
+// the pipeline cannot go on).
 QueueResult queue_decoded_frame(ConversionEntry &entry, const AVFrame *frame);
 
 // Encodes and writes every whole encoder frame the queues hold.

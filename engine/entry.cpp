@@ -7,6 +7,7 @@
 
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
+#include "engine/source_record.h"
 #include "engine/replaygain_tags.h"
 #include "engine/tag_rewrite.h"
 
@@ -61,7 +62,7 @@ const char *tag_value(const AVDictionary *metadata, const char *key) {
 // note (iTunSMPB) describes the source's padding, the rest is container
 // bookkeeping.
 constexpr const char *kSourceFileKeys[] = {"encoder", "major_brand", "minor_version", "compatible_brands",
-                                           "creation_time", "iTunSMPB", "iTunNORM"};
+                                           "creation_time", "iTunSMPB", "iTunNORM", kSourceRecordKey};
 // On an audio stream also its bookkeeping: mp4 handler and language codes,
 // Matroska's per-stream duration.
 constexpr const char *kStreamOnlyKeys[] = {"handler_name", "vendor_id", "language", "duration"};
@@ -82,6 +83,15 @@ void merge_tags(AVDictionary **to, const AVDictionary *from, bool stream) {
         if (key_in(tag->key, kSourceFileKeys) || (stream && key_in(tag->key, kStreamOnlyKeys))) continue;
         av_dict_set(to, tag->key, tag->value, AV_DICT_DONT_OVERWRITE);
     }
+}
+
+// The tags given for the entry, in place of its source's: all of them with
+// every tag, else the plain set (title, artist, album) and the track number.
+void copy_entry_tags(AVDictionary **to, const AVDictionary *from, TagMode tag_mode) {
+    static const char *const kPlainKeys[] = {"title", "artist", "album", "track"};
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = av_dict_get(from, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+        if (tag_mode == TagMode::AllTagsAndCover || key_in(tag->key, kPlainKeys)) av_dict_set(to, tag->key, tag->value, 0);
 }
 
 // Picture codecs the ID3v2 writer can name in an APIC frame.
@@ -192,6 +202,17 @@ bool add_cover_stream(ConversionEntry &entry) {
     return true;
 }
 
+// The record of the source and the settings, taken from the source as it is
+// read now. False when the source cannot be read for its fingerprint.
+bool add_source_record(ConversionEntry &entry, AVDictionary **metadata) {
+    if (entry.record_source.empty()) return true;
+    SourceRecord record;
+    record.source = entry.record_source;
+    record.settings = entry.record_settings;
+    if (!read_source_fingerprint(entry.input_path, true, record)) return false;
+    return av_dict_set(metadata, kSourceRecordKey, source_record_text(record).c_str(), 0) >= 0;
+}
+
 void default_layout_if_unspecified(AVChannelLayout *layout) {
     if (layout->order == AV_CHANNEL_ORDER_UNSPEC || layout->nb_channels == 0) {
         const int channels = layout->nb_channels;
@@ -262,10 +283,10 @@ FailureReason open_input(ConversionEntry &entry) {
         entry.tag_title = tag_value(input->metadata, "title");
         entry.tag_artist = tag_value(input->metadata, "artist");
         entry.tag_album = tag_value(input->metadata, "album");
-        if (entry.tag_mode == 1) entry.cover_stream_index = find_attached_picture(input);
+        if (entry.tag_mode == TagMode::AllTagsAndCover) entry.cover_stream_index = find_attached_picture(input);
         if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
     }
-    entry.duration_us = input->duration;
+    entry.duration_us = entry.has_span() ? span_duration_us(entry, input->duration) : input->duration;
     return FAILURE_NONE;
 }
 
@@ -298,10 +319,10 @@ bool open_encoder(ConversionEntry &entry) {
     encoder->codec_id = row->id;
     encoder->bit_rate = entry.bit_rate;
     if (encoder->bit_rate < row->minimum_bit_rate) encoder->bit_rate = row->minimum_bit_rate;
-    if (entry.rate_control == 1) {
+    if (entry.rate_control == RateControl::VariableQuality) {
         // Variable quality: LAME's V scale, 0 (best) to 9, no fixed rate.
         encoder->flags |= AV_CODEC_FLAG_QSCALE;
-        encoder->global_quality = FF_QP2LAMBDA * std::clamp(entry.vbr_quality, 0, 9);
+        encoder->global_quality = FF_QP2LAMBDA * std::clamp(entry.vbr_quality, kBestVbrQuality, kLowestVbrQuality);
         encoder->bit_rate = 0;
     }
     encoder->sample_rate = entry.sample_rate;
@@ -352,17 +373,36 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
       bit_rate(ctx.audio_bit_rate),
       sample_rate(ctx.audio_sample_rate),
       channels(ctx.audio_channels),
-      tag_mode(ctx.tag_mode),
-      id3_version(ctx.id3_version),
-      rate_control(ctx.rate_control),
+      tag_mode(ctx.tag_mode == static_cast<int32_t>(TagMode::AllTagsAndCover) ? TagMode::AllTagsAndCover
+                                                                              : TagMode::TitleArtistAlbum),
+      id3_version(ctx.id3_version == static_cast<int32_t>(Id3Version::V2_3) ? Id3Version::V2_3 : Id3Version::V2_4),
+      rate_control(ctx.rate_control == static_cast<int32_t>(RateControl::VariableQuality)
+                       ? RateControl::VariableQuality
+                       : RateControl::ConstantBitRate),
       vbr_quality(ctx.vbr_quality),
-      replaygain(ctx.replaygain),
+      replaygain(ctx.replaygain == 1),
       stop_requested(&ctx.stop_requested) {
     if (entry_index >= 0 && entry_index < MAX_BATCH_FILES) {
         input_path = ctx.input_paths[entry_index];
         output_path = ctx.output_paths[entry_index];
         if (ctx.output_stems[entry_index] != nullptr) output_stem = ctx.output_stems[entry_index];
+        entry_tags = ctx.entry_tags[entry_index];
+        if (ctx.span_rate[entry_index] > 0)
+            set_entry_span(*this, {ctx.span_start[entry_index], ctx.span_end[entry_index], ctx.span_rate[entry_index]});
+        if (ctx.record_sources[entry_index] != nullptr) record_source = ctx.record_sources[entry_index];
+        flags = ctx.entry_flags[entry_index];
     }
+    BatchSettings settings;
+    settings.codec_id = codec_id;
+    settings.bit_rate = bit_rate;
+    settings.sample_rate = sample_rate;
+    settings.channels = channels;
+    settings.tag_mode = tag_mode;
+    settings.id3_version = id3_version;
+    settings.rate_control = rate_control;
+    settings.vbr_quality = vbr_quality;
+    settings.replaygain = replaygain;
+    record_settings = output_settings_text(settings, false, span);
 }
 
 ConversionEntry::~ConversionEntry() { release_entry(*this); }
@@ -399,7 +439,9 @@ bool prepare_entry(ConversionEntry &entry) {
     entry.output_stream = avformat_new_stream(output, nullptr);
     if (entry.output_stream == nullptr) return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     AVDictionary **metadata = &output->metadata;
-    if (entry.tag_mode == 1) {
+    if (entry.entry_tags != nullptr) {
+        copy_entry_tags(metadata, entry.entry_tags, entry.tag_mode);
+    } else if (entry.tag_mode == TagMode::AllTagsAndCover) {
         // Every tag: the container's, then what the audio stream adds
         // (Ogg and Opus keep their tags on the stream).
         const AVFormatContext *input = entry.input_context.get();
@@ -410,34 +452,37 @@ bool prepare_entry(ConversionEntry &entry) {
         if (entry.tag_artist != nullptr) av_dict_set(metadata, "artist", entry.tag_artist, 0);
         if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
     }
-    const bool loudness_tags = entry.replaygain == 1 && is_mp3_muxer(entry.output_format);
+    if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
+    const bool loudness_tags = entry.replaygain && is_mp3_muxer(entry.output_format);
     if (loudness_tags) {
         drop_replaygain_tags(metadata);
         output->metadata_header_padding = kReplayGainTagRoom;
     }
     if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
-    if (entry.tag_mode == 1 && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
+    if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
         return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     if (entry.stopping()) return stop_entry(entry);
 
     if (!(entry.output_format->flags & AVFMT_NOFILE)) {
         // Written where nobody sees it, and put in place once complete.
         entry.pending_output = std::make_unique<PendingOutput>(entry.allow_unnamed_output);
-        if (!entry.pending_output->create(output_path)) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
+        if (!entry.pending_output->create(output_path))
+            return fail_entry(entry, entry.pending_output->failure_reason(FAILURE_CREATE_OUTPUT));
         output->pb = entry.pending_output->io();
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     AVDictionary *header_options = nullptr;
-    if (entry.id3_version == 3 && is_mp3_muxer(entry.output_format))
+    if (entry.id3_version == Id3Version::V2_3 && is_mp3_muxer(entry.output_format))
         av_dict_set(&header_options, "id3v2_version", "3", 0);
     const int header = avformat_write_header(output, &header_options);
     ffmpeg::DictionaryPtr unused_options(header_options);
-    if (header < 0) return fail_entry(entry, FAILURE_CREATE_OUTPUT);
+    if (header < 0) return fail_entry(entry, output->pb != nullptr && output->pb->error < 0 ? entry.write_failure()
+                                                                                         : FAILURE_CREATE_OUTPUT);
     // The MP3 muxer holds the audio back until the picture has come, then
     // closes the ID3v2 tag with it; the interleaver takes the packet's reference.
     if (entry.cover_stream != nullptr && av_interleaved_write_frame(output, entry.cover_packet.get()) < 0)
-        return fail_entry(entry, FAILURE_WRITE);
+        return fail_entry(entry, entry.write_failure());
     entry.cover_packet.reset();
 
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
@@ -457,7 +502,7 @@ void finish_entry_output(ConversionEntry &entry) {
     AVFormatContext *output = entry.output_context.get();
     const int trailer = av_write_trailer(output);
     if (entry.pending_output == nullptr) return;  // a muxer without a file
-    if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(FAILURE_WRITE);
+    if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(entry.write_failure());
     if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopping()) entry.fail(FAILURE_NO_AUDIO_DECODED);
     if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
     if (!write_track_values(entry)) {
@@ -466,12 +511,28 @@ void finish_entry_output(ConversionEntry &entry) {
     }
 
     const std::string preferred = entry.output_path;
+    // Our own earlier output of this source gives way in one step; a file
+    // that took its place meanwhile is not ours to replace.
+    if (entry.flags & ENTRY_REPLACE_OUTPUT) {
+        const std::optional<SourceRecord> there = read_output_record(preferred.c_str());
+        if (there && !entry.record_source.empty() && there->source == entry.record_source &&
+            entry.pending_output->replace(preferred)) {
+            entry.final_path = preferred;
+            return;
+        }
+    }
     const std::string extension = std::filesystem::path(preferred).extension().string();
     const std::string stem =
         entry.output_stem.empty() ? preferred.substr(0, preferred.size() - extension.size()) : entry.output_stem;
     entry.final_path = entry.pending_output->publish(
         preferred, [&](long n) { return numbered_output_path(stem, n, extension); });
-    if (entry.final_path.empty()) entry.fail(FAILURE_WRITE);
+    if (entry.final_path.empty()) entry.fail(entry.pending_output->failure_reason(FAILURE_WRITE));
+}
+
+FailureReason ConversionEntry::write_failure() const {
+    const AVIOContext *io = output_context != nullptr ? output_context->pb : nullptr;
+    if (io == nullptr || io->error >= 0) return FAILURE_WRITE;
+    return output_failure_reason(AVUNERROR(io->error), FAILURE_WRITE);
 }
 
 void release_entry(ConversionEntry &entry) {

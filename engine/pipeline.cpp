@@ -44,16 +44,28 @@ bool append(AVFifo *queue, const uint8_t *data, size_t bytes) {
 }
 
 // Appends samples in the encoder's format: one plane per queue when planar,
-// interleaved samples in queue 0 otherwise.
+// interleaved samples in queue 0 otherwise. An entry with a span keeps only
+// the samples inside it.
 bool append_samples(ConversionEntry &entry, uint8_t *const *planes, int samples) {
     if (samples <= 0) return true;
-    const size_t plane_bytes = static_cast<size_t>(samples) * entry.bytes_per_sample;
+    int64_t skip = 0;
+    int64_t keep = samples;  // one past the last sample kept
+    if (entry.has_span()) {
+        const int64_t at = entry.span_position;
+        entry.span_position += samples;
+        skip = std::clamp<int64_t>(entry.span_first - at, 0, samples);
+        if (entry.span_end >= 0) keep = std::clamp<int64_t>(entry.span_end - at, 0, samples);
+        if (keep <= skip) return true;
+    }
+    const size_t plane_bytes = static_cast<size_t>(keep - skip) * entry.bytes_per_sample;
+    const size_t offset = static_cast<size_t>(skip) * entry.bytes_per_sample;
     if (is_planar(entry)) {
         for (int c = 0; c < queue_count(entry); ++c)
-            if (!append(entry.sample_fifos[c].get(), planes[c], plane_bytes)) return false;
+            if (!append(entry.sample_fifos[c].get(), planes[c] + offset, plane_bytes)) return false;
         return true;
     }
-    return append(entry.sample_fifos[0].get(), planes[0], plane_bytes * entry.encoder_context->ch_layout.nb_channels);
+    const size_t channels = static_cast<size_t>(entry.encoder_context->ch_layout.nb_channels);
+    return append(entry.sample_fifos[0].get(), planes[0] + offset * channels, plane_bytes * channels);
 }
 
 enum class Adapt { Ready, SkipFrame, EndInput };
@@ -182,6 +194,8 @@ int32_t progress_from_position(double position_seconds, int64_t duration_us) {
 
 QueueResult queue_decoded_frame(ConversionEntry &entry, const AVFrame *frame) {
     if (frame == nullptr || frame->nb_samples <= 0) return QueueResult::Continue;
+    if (entry.span_complete()) return QueueResult::EndInput;
+    if (entry.has_span()) entry.span_source_position += frame->nb_samples;
     switch (adapt_to_frame(entry, frame)) {
     case Adapt::Ready: break;
     case Adapt::SkipFrame: return QueueResult::Continue;  // the frame adds no samples
@@ -190,7 +204,7 @@ QueueResult queue_decoded_frame(ConversionEntry &entry, const AVFrame *frame) {
 
     if (entry.resampler == nullptr) {
         if (!append_samples(entry, frame->extended_data, frame->nb_samples)) return QueueResult::EndInput;
-        return QueueResult::Continue;
+        return entry.span_complete() ? QueueResult::EndInput : QueueResult::Continue;
     }
 
     const int64_t out_rate = entry.encoder_context->sample_rate;
@@ -210,7 +224,7 @@ QueueResult queue_decoded_frame(ConversionEntry &entry, const AVFrame *frame) {
                                 const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
     if (converted < 0) converted = 0;
     if (!append_samples(entry, entry.resample_planes.get(), converted)) return QueueResult::EndInput;
-    return QueueResult::Continue;
+    return entry.span_complete() ? QueueResult::EndInput : QueueResult::Continue;
 }
 
 QueueResult drain_resampler(ConversionEntry &entry) {
@@ -283,7 +297,7 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, int samples) {
         if (output_packet->pts != AV_NOPTS_VALUE)
             entry.position_seconds = static_cast<double>(output_packet->pts) * stream_time_base.num / stream_time_base.den;
         if (av_interleaved_write_frame(entry.output_context.get(), output_packet) < 0) {
-            entry.fail(FAILURE_WRITE);
+            entry.fail(entry.write_failure());
             result = WriteResult::Failed;
         } else {
             ++entry.audio_packets_written;

@@ -1,5 +1,8 @@
 #include <syslog.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/engine.h"
 
 namespace {
@@ -20,6 +23,8 @@ int probe_media_file(AVConvert *ctx) {
     ctx->probe_album.clear();
     ctx->audio_decoder_context = nullptr;
     ctx->audio_decoder = nullptr;
+    free(ctx->probe_cue_sheet);
+    ctx->probe_cue_sheet = nullptr;
 
     ctx->input_context = avformat_alloc_context();
     if (ctx->input_context == nullptr ||
@@ -68,6 +73,11 @@ int probe_media_file(AVConvert *ctx) {
         }
         syslog(LOG_NOTICE, "abitrate:%d", ctx->audio_bit_rate);
     }
+
+    // A disc image may carry the sheet of its tracks (FLAC's CUESHEET
+    // comment, APE's and WavPack's Cuesheet item).
+    if (const AVDictionaryEntry *sheet = av_dict_get(input->metadata, "cuesheet", nullptr, 0); sheet != nullptr)
+        ctx->probe_cue_sheet = strdup(sheet->value);
 
     ctx->probe_album = album_tag(input, ctx->audio_stream_index);
     ctx->duration_us = input->duration;

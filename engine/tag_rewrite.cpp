@@ -1,7 +1,7 @@
 #include "engine/tag_rewrite.h"
 
 #include <fcntl.h>
-#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+
+#include "engine/pending_output.h"
 
 namespace {
 
@@ -73,19 +75,13 @@ bool copy_rest(int in, off_t from, off_t end, int out, off_t to) {
     return true;
 }
 
-// ".name.XXXXXX" beside the file (the shape of the engine's other hidden
-// temporaries), the name part cut at a character boundary where the whole
-// would exceed a file name's 255 bytes.
+// The engine's hidden temporary beside the file, so that a leftover of a
+// killed run is known for one and removed by the next batch there.
 std::string hidden_template(const std::filesystem::path &path) {
-    std::string name = path.filename().string();
-    constexpr size_t kRoom = NAME_MAX - 8;  // the dot and ".XXXXXX"
-    if (name.size() > kRoom) {
-        size_t cut = kRoom;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
-        name.resize(cut);
-    }
-    const std::filesystem::path folder = path.parent_path();
-    return (folder.empty() ? std::string(".") : folder.string()) + "/." + name + ".XXXXXX";
+    const std::filesystem::path parent = path.parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    return folder + "/" +
+           PendingOutput::hidden_temporary_template(path.filename().string(), pathconf(folder.c_str(), _PC_NAME_MAX));
 }
 
 class Descriptor {
@@ -132,6 +128,9 @@ bool replace_user_texts(const std::string &path, const std::vector<id3v2::UserTe
     std::string temp = hidden_template(path);
     Descriptor out(mkostemp(temp.data(), O_CLOEXEC));
     if (out.get() < 0) return false;
+    // Held while written, as every hidden temporary of ours: the clean-up of
+    // another batch in the folder leaves a locked one alone.
+    (void)flock(out.get(), LOCK_EX | LOCK_NB);
     const auto give_up = [&] {
         out.close();
         (void)unlink(temp.c_str());

@@ -2,34 +2,40 @@
 
 #include <filesystem>
 #include <map>
-#include <string>
 #include <utility>
 
 namespace joblist {
 
-namespace {
-
-// The folder a source lies in, spelled the same whichever way its path was.
-std::string folderOf(const std::string &path) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path().lexically_normal();
-    std::string text = folder.string();
+std::string albumFolderOf(const std::string &sourcePath) {
+    std::string text = std::filesystem::path(sourcePath).parent_path().lexically_normal().string();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text.empty() ? "." : text;
 }
 
-}  // namespace
+void numberAlbums(std::vector<BatchEntry> &entries, const std::vector<std::string> &albumTags,
+                  const std::set<std::string> &incompleteFolders) {
+    std::map<std::pair<std::string, std::string>, int32_t> albums;  // (folder, album tag) -> number
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string folder = albumFolderOf(entries[i].input);
+        if (incompleteFolders.count(folder) != 0) {
+            entries[i].album = -1;
+            continue;
+        }
+        const std::string tag = i < albumTags.size() ? albumTags[i] : std::string();
+        entries[i].album =
+            albums.try_emplace({std::move(folder), tag}, static_cast<int32_t>(albums.size())).first->second;
+    }
+}
 
 std::vector<BatchEntry> batchEntries(const std::vector<NodeInfo> &nodes) {
     std::vector<BatchEntry> entries;
+    std::vector<std::string> tags;
     entries.reserve(nodes.size());
-    std::map<std::pair<std::string, std::string>, int32_t> albums;  // (folder, album tag) -> number
     for (const NodeInfo &node : nodes) {
-        const auto key = std::make_pair(folderOf(node.inputFile), node.album);
-        const auto at = albums.try_emplace(key, static_cast<int32_t>(albums.size())).first;
-        BatchEntry entry{node.inputFile, node.outputFile, node.outputStem};
-        entry.album = at->second;
-        entries.push_back(std::move(entry));
+        entries.push_back({node.inputFile, node.outputFile, node.outputStem});
+        tags.push_back(node.album);
     }
+    numberAlbums(entries, tags);
     return entries;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "joblist/make_folders.h"
 #include "joblist/path_text.h"
 
 namespace joblist {
@@ -20,6 +21,18 @@ const std::string &valueOf(const JobDictionary &dictionary, const std::string &k
 }
 
 }  // namespace
+
+std::string plannedOutputFolder(const std::string &outputFolder, const std::string &relativeFolder,
+                                FolderLayout layout) {
+    return layout == FolderLayout::KeepStructure && !relativeFolder.empty()
+               ? stringByAppendingPathComponent(outputFolder, relativeFolder)
+               : outputFolder;
+}
+
+std::string plannedOutputStem(const std::string &outputFolder, const std::string &relativeFolder,
+                              const std::string &fileName, FolderLayout layout) {
+    return plannedOutputFolder(outputFolder, relativeFolder, layout) + "/" + stringByDeletingPathExtension(fileName);
+}
 
 void JobList::append(Job job) {
     fileList_.push_back(std::move(job.dictionary));
@@ -83,9 +96,7 @@ void JobList::assignOutputPaths(const std::string &outputFolder,
     auto taken = [&](const std::string &path) { return given.count(path) != 0 || pathExists(path); };
 
     for (std::size_t i = 0; i < count(); ++i) {
-        const std::string &relative = nodeArray_[i].relativeFolder;
-        const std::string folder =
-            layout == FolderLayout::KeepStructure && !relative.empty() ? stringByAppendingPathComponent(outputFolder, relative) : outputFolder;
+        const std::string folder = plannedOutputFolder(outputFolder, nodeArray_[i].relativeFolder, layout);
         fileList_[i][kOutputPathKey] = folder;
         const std::string stem = folder + "/" + stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey));
         // The engine numbers by the same rule when a name is taken by the
@@ -112,12 +123,8 @@ bool JobList::createOutputFolders() const {
     bool created = true;
     for (const NodeInfo &node : nodeArray_) {
         if (node.outputFile.empty()) continue;
-        const std::filesystem::path folder = std::filesystem::path(node.outputFile).parent_path();
-        std::error_code error;
-        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-            std::filesystem::create_directories(folder, error);
-            created = created && !error;
-        }
+        // Other processes may be making the same folders at the same time.
+        created = makeFolders(std::filesystem::path(node.outputFile).parent_path().string()) && created;
     }
     return created;
 }

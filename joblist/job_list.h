@@ -18,6 +18,16 @@ enum class FolderLayout {
     KeepStructure,  // into the output folder's copy of its relative folder
 };
 
+// Where the naming pass starts for a file named fileName found in
+// relativeFolder: the output folder (its copy of relativeFolder with
+// KeepStructure) and the name without extension; ".mp3" and the numbering
+// come after it.
+std::string plannedOutputStem(const std::string &outputFolder, const std::string &relativeFolder,
+                              const std::string &fileName, FolderLayout layout);
+// The folder part of it.
+std::string plannedOutputFolder(const std::string &outputFolder, const std::string &relativeFolder,
+                                FolderLayout layout);
+
 class JobList {
 public:
     std::size_t count() const { return fileList_.size(); }

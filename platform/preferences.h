@@ -7,22 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "engine/batch_settings.h"
+
 namespace platform {
 
 class Window;
 
-// What the preferences dialog shows and changes. Zero everywhere is the
-// plain output: title, artist and album; ID3v2.4; constant bit rate.
-struct Preferences {
-    int32_t tagMode = 0;       // 0: title, artist and album; 1: all tags and the cover
-    int32_t id3Version = 0;    // 0 or 4: ID3v2.4; 3: ID3v2.3
-    int32_t rateControl = 0;   // 0: constant bit rate (the quality sliders); 1: variable quality
-    int32_t vbrQuality = 0;    // 0 (best) .. 9
-    int32_t workerCount = 0;   // files converted at once; 0: automatic
-    bool keepFolderStructure = false;  // a dropped folder's subfolders are kept under the output folder
-    bool replayGain = false;           // loudness tags (ReplayGain 2.0 track and album values)
-    bool operator==(const Preferences &) const = default;
-};
+// What the preferences dialog shows and changes: the batch's settings (all
+// but the constant bit rate, which the window's quality sliders choose).
+// The defaults are the plain output: title, artist and album; ID3v2.4;
+// constant bit rate; one file per CPU; the outputs all in the output folder.
+using Preferences = BatchSettings;
 
 class PreferencesPanel {
 public:

@@ -28,7 +28,7 @@ QComboBox *choice(const char *name, const QStringList &items, QWidget *parent) {
 }  // namespace
 
 PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current, int maxWorkers, VbrKbps vbrKbps)
-    : QDialog(parent), vbrKbps_(std::move(vbrKbps)) {
+    : QDialog(parent), shown_(current), vbrKbps_(std::move(vbrKbps)) {
     setObjectName(QStringLiteral("preferencesDialog"));
     //% "Preferences"
     setWindowTitle(qtTrId("prefs.title"));
@@ -42,12 +42,12 @@ PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current
                    //% "All tags and cover art"
                    qtTrId("prefs.tags.all")},
                   this);
-    tags->setCurrentIndex(current.tagMode == 1 ? 1 : 0);
+    tags->setCurrentIndex(current.tag_mode == TagMode::AllTagsAndCover ? 1 : 0);
     //% "Tags:"
     form->addRow(qtTrId("prefs.tags"), tags);
 
     id3Version = choice("id3Choice", {QStringLiteral("ID3v2.4"), QStringLiteral("ID3v2.3")}, this);
-    id3Version->setCurrentIndex(current.id3Version == 3 ? 1 : 0);
+    id3Version->setCurrentIndex(current.id3_version == Id3Version::V2_3 ? 1 : 0);
     //% "ID3 version:"
     form->addRow(qtTrId("prefs.id3"), id3Version);
 
@@ -57,7 +57,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current
                        //% "Variable quality"
                        qtTrId("prefs.encoding.vbr")},
                       this);
-    encoding->setCurrentIndex(current.rateControl == 1 ? 1 : 0);
+    encoding->setCurrentIndex(current.rate_control == RateControl::VariableQuality ? 1 : 0);
     //% "Encoding:"
     form->addRow(qtTrId("prefs.encoding"), encoding);
 
@@ -66,12 +66,12 @@ PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current
     auto *vbrRow = new QHBoxLayout;
     vbrQuality = new QSlider(Qt::Horizontal, this);
     vbrQuality->setObjectName(QStringLiteral("vbrSlider"));
-    vbrQuality->setRange(0, 9);
+    vbrQuality->setRange(kBestVbrQuality, kLowestVbrQuality);
     vbrQuality->setInvertedAppearance(true);
     vbrQuality->setInvertedControls(true);
     vbrQuality->setTickPosition(QSlider::TicksBelow);
     vbrQuality->setPageStep(1);
-    vbrQuality->setValue(current.vbrQuality);
+    vbrQuality->setValue(current.vbr_quality);
     vbrText = new QLabel(this);
     vbrText->setObjectName(QStringLiteral("vbrText"));
     vbrText->setMinimumWidth(vbrText->fontMetrics().horizontalAdvance(QStringLiteral("V0 ≈ 245 kbit/s")) + 8);
@@ -86,20 +86,22 @@ PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current
     QStringList workerItems = {qtTrId("prefs.workers.auto")};
     for (int n = 1; n <= maxWorkers; ++n) workerItems << QString::number(n);
     workers = choice("workersChoice", workerItems, this);
-    workers->setCurrentIndex(current.workerCount >= 0 && current.workerCount <= maxWorkers ? current.workerCount : 0);
+    // Index 0 is automatic, index n is n files at once.
+    workers->setCurrentIndex(current.worker_count >= 0 && current.worker_count <= maxWorkers ? current.worker_count
+                                                                                            : kAutomaticWorkerCount);
     //% "Files at once:"
     form->addRow(qtTrId("prefs.workers"), workers);
 
     //% "Keep the folder structure of added folders"
     keepFolders = new QCheckBox(qtTrId("prefs.keep_folders"), this);
     keepFolders->setObjectName(QStringLiteral("keepFoldersCheck"));
-    keepFolders->setChecked(current.keepFolderStructure);
+    keepFolders->setChecked(current.keep_folder_structure);
     form->addRow(QString(), keepFolders);
 
     //% "Loudness tags (ReplayGain)"
     replayGain = new QCheckBox(qtTrId("prefs.replaygain"), this);
     replayGain->setObjectName(QStringLiteral("replayGainCheck"));
-    replayGain->setChecked(current.replayGain);
+    replayGain->setChecked(current.replaygain);
     form->addRow(QString(), replayGain);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -122,14 +124,15 @@ void PreferencesDialog::showVbrQuality() {
 }
 
 Preferences PreferencesDialog::chosen() const {
-    Preferences p;
-    p.tagMode = tags->currentIndex() == 1 ? 1 : 0;
-    p.id3Version = id3Version->currentIndex() == 1 ? 3 : 0;
-    p.rateControl = encoding->currentIndex() == 1 ? 1 : 0;
-    p.vbrQuality = vbrQuality->value();
-    p.workerCount = workers->currentIndex();
-    p.keepFolderStructure = keepFolders->isChecked();
-    p.replayGain = replayGain->isChecked();
+    // What the dialog does not show stays as it came.
+    Preferences p = shown_;
+    p.tag_mode = tags->currentIndex() == 1 ? TagMode::AllTagsAndCover : TagMode::TitleArtistAlbum;
+    p.id3_version = id3Version->currentIndex() == 1 ? Id3Version::V2_3 : Id3Version::V2_4;
+    p.rate_control = encoding->currentIndex() == 1 ? RateControl::VariableQuality : RateControl::ConstantBitRate;
+    p.vbr_quality = vbrQuality->value();
+    p.worker_count = workers->currentIndex();
+    p.keep_folder_structure = keepFolders->isChecked();
+    p.replaygain = replayGain->isChecked();
     return p;
 }
 

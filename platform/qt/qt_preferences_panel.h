@@ -36,6 +36,7 @@ public:
 private:
     void showVbrQuality();
 
+    Preferences shown_;  // the values it was opened with
     VbrKbps vbrKbps_;
 };
 

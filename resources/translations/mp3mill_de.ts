@@ -256,6 +256,51 @@
         <extracomment>Why a file failed.</extracomment>
         <translation>fehlgeschlagen</translation>
     </message>
+    <message id="failure.disk_full">
+        <source>disk full</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message id="failure.no_output_folder">
+        <source>the output folder does not exist</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>den Zielordner gibt es nicht</translation>
+    </message>
+    <message id="failure.name_too_long">
+        <source>output name too long for the file system</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>Zielname zu lang für das Dateisystem</translation>
+    </message>
+    <message id="failure.too_many_open_files">
+        <source>too many open files</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>zu viele offene Dateien</translation>
+    </message>
+    <message id="failure.no_permission">
+        <source>no permission to write to the output folder</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>keine Schreibberechtigung für den Zielordner</translation>
+    </message>
+    <message id="failure.read_only">
+        <source>the output folder is read-only</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>der Zielordner ist schreibgeschützt</translation>
+    </message>
+    <message id="failure.input_gone">
+        <source>the file no longer exists</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>die Datei existiert nicht mehr</translation>
+    </message>
+    <message id="failure.input_empty">
+        <source>empty file</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>leere Datei</translation>
+    </message>
+    <message id="failure.not_regular_file">
+        <source>not a regular file</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>keine reguläre Datei</translation>
+    </message>
     <message id="first.open_folder">
         <source>Open Folder</source>
         <translation>Ordner öffnen</translation>

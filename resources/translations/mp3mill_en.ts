@@ -256,6 +256,51 @@
         <extracomment>Why a file failed.</extracomment>
         <translation>failed</translation>
     </message>
+    <message id="failure.disk_full">
+        <source>disk full</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>disk full</translation>
+    </message>
+    <message id="failure.no_output_folder">
+        <source>the output folder does not exist</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>the output folder does not exist</translation>
+    </message>
+    <message id="failure.name_too_long">
+        <source>output name too long for the file system</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>output name too long for the file system</translation>
+    </message>
+    <message id="failure.too_many_open_files">
+        <source>too many open files</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>too many open files</translation>
+    </message>
+    <message id="failure.no_permission">
+        <source>no permission to write to the output folder</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>no permission to write to the output folder</translation>
+    </message>
+    <message id="failure.read_only">
+        <source>the output folder is read-only</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>the output folder is read-only</translation>
+    </message>
+    <message id="failure.input_gone">
+        <source>the file no longer exists</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>the file no longer exists</translation>
+    </message>
+    <message id="failure.input_empty">
+        <source>empty file</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>empty file</translation>
+    </message>
+    <message id="failure.not_regular_file">
+        <source>not a regular file</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>not a regular file</translation>
+    </message>
     <message id="first.open_folder">
         <source>Open Folder</source>
         <translation>Open Folder</translation>

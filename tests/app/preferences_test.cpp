@@ -19,13 +19,13 @@ const media::Files &F() { return media::files(); }
 
 platform::Preferences everyOption() {
     platform::Preferences p;
-    p.tagMode = 1;
-    p.id3Version = 3;
-    p.rateControl = 1;
-    p.vbrQuality = 4;
-    p.workerCount = 1;
-    p.keepFolderStructure = true;
-    p.replayGain = true;
+    p.tag_mode = TagMode::AllTagsAndCover;
+    p.id3_version = Id3Version::V2_3;
+    p.rate_control = RateControl::VariableQuality;
+    p.vbr_quality = 4;
+    p.worker_count = 1;
+    p.keep_folder_structure = true;
+    p.replaygain = true;
     return p;
 }
 
@@ -80,7 +80,7 @@ TEST(Preferences, FolderStructureKeptOrFlatAndTheBatchGetsThePreferences) {
     EXPECT_EQ(outputs(), kept);
     EXPECT_EQ(w.table.column(app::kColumnPath), (Paths{(out / "D").string(), (out / "D/sub").string(), out.string()}));
     platform::Preferences flatAgain = everyOption();
-    flatAgain.keepFolderStructure = false;
+    flatAgain.keep_folder_structure = false;
     w.c().setPreferences(flatAgain);
     EXPECT_EQ(outputs(), flat);
     w.c().setPreferences(everyOption());
@@ -88,12 +88,12 @@ TEST(Preferences, FolderStructureKeptOrFlatAndTheBatchGetsThePreferences) {
     w.c().action_convert();
     ASSERT_EQ(w.runner.starts.size(), 1u);
     const BatchSettings &settings = w.runner.starts[0].settings;
-    EXPECT_EQ(settings.tag_mode, 1);
-    EXPECT_EQ(settings.id3_version, 3);
-    EXPECT_EQ(settings.rate_control, 1);
+    EXPECT_EQ(settings.tag_mode, TagMode::AllTagsAndCover);
+    EXPECT_EQ(settings.id3_version, Id3Version::V2_3);
+    EXPECT_EQ(settings.rate_control, RateControl::VariableQuality);
     EXPECT_EQ(settings.vbr_quality, 4);
     EXPECT_EQ(settings.worker_count, 1);
-    EXPECT_EQ(settings.replaygain, 1);
+    EXPECT_TRUE(settings.replaygain);
     Paths outputsHandedOver;
     std::vector<int32_t> albums;
     for (const BatchEntry &entry : w.runner.starts[0].entries) {

@@ -183,7 +183,7 @@ TEST_F(CliRun, AllConvertedKeepingStructureWithoutOverwriting) {
 TEST_F(CliRun, AnEntryTheEngineFailsIsReportedWithItsReason) {
     std::ofstream(dir / "out" / "D") << "a file where the folder D would go";
     EXPECT_EQ(run({"--keep-structure", "-o", out(""), in("D/one.ogg"), in("D"), in("good.flac")}), 1) << stderr_;
-    const std::string reason = failure_reason_text(FAILURE_CREATE_OUTPUT);
+    const std::string reason = failure_reason_text(FAILURE_NO_OUTPUT_FOLDER);
     EXPECT_EQ(stdout_, "converted " + in("D/one.ogg") + " -> " + out("one.mp3") + "\n" +
                            "refused " + in("D/one.ogg") + ": duplicate\n" +
                            "failed " + in("D/sub/two.flac") + ": " + reason + "\n" +

@@ -34,7 +34,7 @@ protected:
     std::vector<std::string> plan(std::vector<std::string> paths, bool keepStructure) {
         cli::Options options;
         options.outputFolder = (dir / "out").string() + "/";
-        options.keepStructure = keepStructure;
+        options.settings.keep_folder_structure = keepStructure;
         for (std::string &path : paths) options.paths.push_back((dir.path() / path).string());
         const cli::Plan result = cli::planBatch(options);
         std::vector<std::string> lines;

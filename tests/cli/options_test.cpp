@@ -15,9 +15,9 @@ using Args = std::vector<std::string>;
 std::string describe(const cli::Options &o) {
     const BatchSettings &s = o.settings;
     std::string text = "o=" + o.outputFolder + " rate=" + std::to_string(s.bit_rate) +
-                       " vbr=" + std::to_string(s.rate_control) + ":" + std::to_string(s.vbr_quality) +
-                       " j=" + std::to_string(s.worker_count) + " tags=" + std::to_string(s.tag_mode) +
-                       " id3=" + std::to_string(s.id3_version) + " keep=" + std::to_string(o.keepStructure) +
+                       " vbr=" + std::to_string(static_cast<int>(s.rate_control)) + ":" + std::to_string(s.vbr_quality) +
+                       " j=" + std::to_string(s.worker_count) + " tags=" + std::to_string(static_cast<int>(s.tag_mode)) +
+                       " id3=" + std::to_string(static_cast<int>(s.id3_version)) + " keep=" + std::to_string(s.keep_folder_structure) +
                        " json=" + std::to_string(o.json) + " q=" + std::to_string(o.quiet) + " paths=";
     for (const std::string &path : o.paths) text += path + ";";
     return text;
@@ -28,25 +28,25 @@ TEST(CliOptions, ValidCommandLines) {
         Args args;
         std::string expected;
     } cases[] = {
-        {{"-o", "out", "a.flac"}, "o=out rate=320000 vbr=0:0 j=0 tags=0 id3=0 keep=0 json=0 q=0 paths=a.flac;"},
-        {{"a", "-o", "out", "b", "-b", "32"}, "o=out rate=32000 vbr=0:0 j=0 tags=0 id3=0 keep=0 json=0 q=0 paths=a;b;"},
-        {{"-oout", "-b48", "-j4", "a"}, "o=out rate=48000 vbr=0:0 j=4 tags=0 id3=0 keep=0 json=0 q=0 paths=a;"},
-        {{"-o", "out", "-j", "100000", "a"}, "o=out rate=320000 vbr=0:0 j=9999 tags=0 id3=0 keep=0 json=0 q=0 paths=a;"},
-        {{"-o", "out", "-V", "0", "a"}, "o=out rate=320000 vbr=1:0 j=0 tags=0 id3=0 keep=0 json=0 q=0 paths=a;"},
-        {{"-o", "out", "-V9", "a"}, "o=out rate=320000 vbr=1:9 j=0 tags=0 id3=0 keep=0 json=0 q=0 paths=a;"},
+        {{"-o", "out", "a.flac"}, "o=out rate=320000 vbr=0:0 j=0 tags=0 id3=4 keep=0 json=0 q=0 paths=a.flac;"},
+        {{"a", "-o", "out", "b", "-b", "32"}, "o=out rate=32000 vbr=0:0 j=0 tags=0 id3=4 keep=0 json=0 q=0 paths=a;b;"},
+        {{"-oout", "-b48", "-j4", "a"}, "o=out rate=48000 vbr=0:0 j=4 tags=0 id3=4 keep=0 json=0 q=0 paths=a;"},
+        {{"-o", "out", "-j", "100000", "a"}, "o=out rate=320000 vbr=0:0 j=9999 tags=0 id3=4 keep=0 json=0 q=0 paths=a;"},
+        {{"-o", "out", "-V", "0", "a"}, "o=out rate=320000 vbr=1:0 j=0 tags=0 id3=4 keep=0 json=0 q=0 paths=a;"},
+        {{"-o", "out", "-V9", "a"}, "o=out rate=320000 vbr=1:9 j=0 tags=0 id3=4 keep=0 json=0 q=0 paths=a;"},
         {{"--all-tags", "--id3v2.3", "--keep-structure", "--json", "-q", "-o", "out", "D"},
          "o=out rate=320000 vbr=0:0 j=0 tags=1 id3=3 keep=1 json=1 q=1 paths=D;"},
         {{"-o", "first", "-o", "second", "-b", "64", "-b", "256", "a"},
-         "o=second rate=256000 vbr=0:0 j=0 tags=0 id3=0 keep=0 json=0 q=0 paths=a;"},
+         "o=second rate=256000 vbr=0:0 j=0 tags=0 id3=4 keep=0 json=0 q=0 paths=a;"},
         // After "--" everything is a path; "-" alone is always one.
-        {{"-o", "out", "--", "-b", "--json", "-"}, "o=out rate=320000 vbr=0:0 j=0 tags=0 id3=0 keep=0 json=0 q=0 paths=-b;--json;-;"},
+        {{"-o", "out", "--", "-b", "--json", "-"}, "o=out rate=320000 vbr=0:0 j=0 tags=0 id3=4 keep=0 json=0 q=0 paths=-b;--json;-;"},
     };
     for (const auto &c : cases) {
         const cli::ParseResult result = cli::parseArguments(c.args);
         ASSERT_TRUE(std::holds_alternative<cli::Options>(result)) << c.expected;
         EXPECT_EQ(describe(std::get<cli::Options>(result)), c.expected);
     }
-    for (int kbps : cli::kBitRatesKbps) {
+    for (int kbps : kBitRatesKbps) {
         const cli::ParseResult result = cli::parseArguments({"-o", "out", "-b", std::to_string(kbps), "a"});
         ASSERT_TRUE(std::holds_alternative<cli::Options>(result)) << kbps;
         EXPECT_EQ(std::get<cli::Options>(result).settings.bit_rate, kbps * 1000);
@@ -99,8 +99,9 @@ TEST(CliOptions, UsageErrors) {
 namespace {
 
 TEST(CliOptions, ReplayGainAsksForLoudnessTags) {
-    for (const auto &[args, expected] : std::vector<std::pair<Args, int32_t>>{
-             {{"-o", "out", "a"}, 0}, {{"--replaygain", "-o", "out", "a"}, 1}, {{"-o", "out", "a", "--replaygain"}, 1}}) {
+    for (const auto &[args, expected] : std::vector<std::pair<Args, bool>>{{{"-o", "out", "a"}, false},
+                                                                            {{"--replaygain", "-o", "out", "a"}, true},
+                                                                            {{"-o", "out", "a", "--replaygain"}, true}}) {
         const cli::ParseResult result = cli::parseArguments(args);
         ASSERT_TRUE(std::holds_alternative<cli::Options>(result));
         EXPECT_EQ(std::get<cli::Options>(result).settings.replaygain, expected);

@@ -169,7 +169,7 @@ TEST_F(BatchTest, FailingMiddleEntryDoesNotStopTheBatch) {
         {"no muxer for the extension", [] { return std::pair{in("short.flac"), out("short.nomuxer")}; },
          FAILURE_CREATE_OUTPUT},
         {"output folder missing", [] { return std::pair{in("short.flac"), *dir_ / "no_such_dir" / "x.mp3"}; },
-         FAILURE_CREATE_OUTPUT},
+         FAILURE_NO_OUTPUT_FOLDER},
         // the FLAC muxer refuses an MP3 stream in avformat_write_header
         {"header cannot be written", [] { return std::pair{in("short.flac"), out("header.flac")}; },
          FAILURE_CREATE_OUTPUT},

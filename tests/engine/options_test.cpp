@@ -82,8 +82,9 @@ std::unique_ptr<fixtures::TempDir> OptionsTest::dir_;
 
 BatchSettings withTags(int32_t tagMode, int32_t id3Version = 0) {
     BatchSettings settings;
-    settings.tag_mode = tagMode;
-    settings.id3_version = id3Version;
+    // Raw values, as the record holds them: 0 is ID3v2.4 as well as 4.
+    settings.tag_mode = static_cast<TagMode>(tagMode);
+    settings.id3_version = static_cast<Id3Version>(id3Version);
     return settings;
 }
 
@@ -171,7 +172,7 @@ TEST_F(OptionsTest, VariableQualityFollowsTheLevel) {
     for (const Case &c : cases) {
         SCOPED_TRACE("V" + std::to_string(c.quality));
         BatchSettings vbr;
-        vbr.rate_control = 1;
+        vbr.rate_control = RateControl::VariableQuality;
         vbr.vbr_quality = c.quality;
         const fs::path output = out("noise_v" + std::to_string(c.quality) + ".mp3");
         ASSERT_TRUE(convert(in("noise.flac"), output, vbr));

@@ -140,9 +140,9 @@ TEST_F(ParallelBatchTest, ParallelOutputIsByteIdenticalToOneAtATime) {
     BatchSettings plain;
     plain.bit_rate = 192000;
     BatchSettings options;
-    options.tag_mode = 1;
-    options.id3_version = 3;
-    options.rate_control = 1;
+    options.tag_mode = TagMode::AllTagsAndCover;
+    options.id3_version = Id3Version::V2_3;
+    options.rate_control = RateControl::VariableQuality;
     options.vbr_quality = 2;
     const std::pair<const char *, BatchSettings> settingsCases[] = {{"plain", plain}, {"options", options}};
     for (const auto &[label, base] : settingsCases) {
@@ -175,7 +175,7 @@ TEST_F(ParallelBatchTest, ParallelOutputIsByteIdenticalToOneAtATime) {
             EXPECT_TRUE(one == many) << one.size() << " vs " << many.size() << " bytes";
         }
         // The options are in force: the picture input's file has its cover.
-        EXPECT_EQ(fixtures::readMedia(output(1, "pic.flac")).attachedPicture.empty(), base.tag_mode == 0);
+        EXPECT_EQ(fixtures::readMedia(output(1, "pic.flac")).attachedPicture.empty(), base.tag_mode == TagMode::TitleArtistAlbum);
     }
 }
 

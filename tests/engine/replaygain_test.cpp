@@ -111,9 +111,9 @@ protected:
 };
 std::unique_ptr<fixtures::TempDir> ReplayGainTest::dir_;
 
-BatchSettings withLoudness(int32_t id3Version = 0, int32_t tagMode = 0) {
+BatchSettings withLoudness(Id3Version id3Version = Id3Version::V2_4, TagMode tagMode = TagMode::TitleArtistAlbum) {
     BatchSettings settings;
-    settings.replaygain = 1;
+    settings.replaygain = true;
     settings.id3_version = id3Version;
     settings.tag_mode = tagMode;
     return settings;
@@ -169,7 +169,7 @@ TEST_F(ReplayGainTest, ValuesAgreeWithAnIndependentScanner) {
 TEST_F(ReplayGainTest, EachAlbumItsOwnValuesInId3v23) {
     if (!haveScanner()) GTEST_SKIP() << "loudgain is not installed";
     const std::vector<std::string> inputs = {"speech.flac", "pop.flac", "mono.wav", "hires.flac", "surround.flac"};
-    ASSERT_TRUE(convert(inputs, {0, 1, 0, 1, -1}, "albums", withLoudness(3)));
+    ASSERT_TRUE(convert(inputs, {0, 1, 0, 1, -1}, "albums", withLoudness(Id3Version::V2_3)));
     const std::vector<std::vector<size_t>> albums = {{0, 2}, {1, 3}};
     std::vector<std::string> gains;
     for (const std::vector<size_t> &album : albums) {
@@ -195,14 +195,14 @@ TEST_F(ReplayGainTest, EachAlbumItsOwnValuesInId3v23) {
 // Without the option there is no loudness tag where the source had none.
 TEST_F(ReplayGainTest, SourceValuesCopiedOnlyWithoutTheOption) {
     BatchSettings allTags;
-    allTags.tag_mode = 1;
+    allTags.tag_mode = TagMode::AllTagsAndCover;
     ASSERT_TRUE(convert({"pop.flac", "speech.flac"}, {0, 0}, "off", allTags));
     EXPECT_EQ(fixtures::readMedia(out("off", "pop.flac")).tags.at("REPLAYGAIN_TRACK_GAIN"), "+9.99 dB");
     for (const auto &[key, value] : fixtures::readMedia(out("off", "speech.flac")).tags)
         EXPECT_EQ(key.find("REPLAYGAIN"), std::string::npos) << key;
     EXPECT_TRUE(std::isnan(convert_context_get()->track_gain_db[0]));
 
-    ASSERT_TRUE(convert({"pop.flac"}, {0}, "on", withLoudness(0, 1)));
+    ASSERT_TRUE(convert({"pop.flac"}, {0}, "on", withLoudness(Id3Version::V2_4, TagMode::AllTagsAndCover)));
     const std::string gain = fixtures::readMedia(out("on", "pop.flac")).tags.at("REPLAYGAIN_TRACK_GAIN");
     EXPECT_NE(gain, "+9.99 dB");
     EXPECT_EQ(gainOf(gain), convert_context_get()->track_gain_db[0]);

@@ -69,13 +69,13 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     finish(d, QDialogButtonBox::Ok);
 
     platform::Preferences expected;
-    expected.tagMode = 1;
-    expected.id3Version = 3;
-    expected.rateControl = 1;
-    expected.vbrQuality = 2;
-    expected.workerCount = 1;
-    expected.keepFolderStructure = true;
-    expected.replayGain = true;
+    expected.tag_mode = TagMode::AllTagsAndCover;
+    expected.id3_version = Id3Version::V2_3;
+    expected.rate_control = RateControl::VariableQuality;
+    expected.vbr_quality = 2;
+    expected.worker_count = 1;
+    expected.keep_folder_structure = true;
+    expected.replaygain = true;
     EXPECT_EQ(controller().preferences(), expected);
     EXPECT_EQ(w().qualityTitle1->text(), QStringLiteral("Variable quality"));
     EXPECT_EQ(w().rate1->text(), QStringLiteral("V2 ≈ 190 kbit/s"));
@@ -119,8 +119,8 @@ TEST_F(PreferencesWindowTest, ChoicesComeBackFromTheSettingsFile) {
     w().moreQualityButton->click();
     w().slider2->setValue(1);  // the second stop: 48 kbit/s
     platform::Preferences chosen;
-    chosen.tagMode = 1;
-    chosen.vbrQuality = 5;
+    chosen.tag_mode = TagMode::AllTagsAndCover;
+    chosen.vbr_quality = 5;
     controller().setPreferences(chosen);
     shell.reset();
     EXPECT_EQ(QSettings(settingsFile(), QSettings::IniFormat).value("quality/bitRate").toString(), "48000");

@@ -41,3 +41,17 @@ TEST(BatchEntries, AlbumsAreFolderAndAlbumTag) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder some of whose files stay out of the batch (outputs kept as they
+// are) has no album in it: values from the others alone would be wrong.
+TEST(BatchEntries, AFolderWithFilesLeftOutHasNoAlbum) {
+    std::vector<BatchEntry> entries = {{"/m/a/1.flac", "o1"}, {"/m/b/1.flac", "o2"}, {"/m/a/./2.flac", "o3"}};
+    joblist::numberAlbums(entries, {"X", "X", "X"}, {joblist::albumFolderOf("/m/a/3.flac")});
+    EXPECT_EQ(entries[0].album, -1);
+    EXPECT_EQ(entries[1].album, 0);
+    EXPECT_EQ(entries[2].album, -1);
+}
+
+}  // namespace

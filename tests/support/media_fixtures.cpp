@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -134,6 +135,45 @@ MediaInfo readMedia(const fs::path &file) {
     avcodec_send_packet(codec, nullptr);
     drain();
     return info;
+}
+
+std::vector<float> decodedMono(const fs::path &file, int sampleRate) {
+    const fs::path raw = file.string() + ".f32";
+    std::vector<float> samples;
+    if (runFfmpeg({"-i", file.string(), "-map", "0:a:0", "-ac", "1", "-ar", std::to_string(sampleRate), "-f", "f32le",
+                   raw.string()})) {
+        std::ifstream in(raw, std::ios::binary);
+        in.seekg(0, std::ios::end);
+        samples.resize(static_cast<std::size_t>(in.tellg()) / sizeof(float));
+        in.seekg(0);
+        in.read(reinterpret_cast<char *>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    }
+    std::error_code error;
+    fs::remove(raw, error);
+    return samples;
+}
+
+int bestLag(const std::vector<float> &whole, const std::vector<float> &part, int64_t at, int maxLag, int64_t lead,
+            int64_t window) {
+    int best = maxLag + 1;
+    double bestScore = -2;
+    const auto size = [](const std::vector<float> &v) { return static_cast<int64_t>(v.size()); };
+    for (int lag = -maxLag; lag <= maxLag; ++lag) {
+        double dot = 0, a = 0, b = 0;
+        for (int64_t i = lead; i < lead + window && i < size(part); ++i) {
+            const int64_t j = at + i + lag;
+            if (j < 0 || j >= size(whole)) continue;
+            dot += static_cast<double>(part[i]) * whole[j];
+            a += static_cast<double>(part[i]) * part[i];
+            b += static_cast<double>(whole[j]) * whole[j];
+        }
+        const double score = a > 0 && b > 0 ? dot / std::sqrt(a * b) : -1;
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
 }
 
 }  // namespace fixtures

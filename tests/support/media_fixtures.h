@@ -59,6 +59,18 @@ struct MediaInfo {
     std::string attachedPicture;
 };
 
+// The first audio stream of a media file decoded by the ffmpeg tool, mixed
+// to one channel at sampleRate (gapless information honoured); empty when
+// it does not decode.
+std::vector<float> decodedMono(const std::filesystem::path &file, int sampleRate = 44100);
+
+// The lag (within +-maxLag samples) at which `part` best matches `whole`
+// from sample `at` on, by normalised cross-correlation over up to `window`
+// samples starting `lead` samples into part: 0 when part is exactly the
+// audio of whole from `at`.
+int bestLag(const std::vector<float> &whole, const std::vector<float> &part, int64_t at, int maxLag = 64,
+            int64_t lead = 2048, int64_t window = 8192);
+
 // Opens and fully decodes the first audio stream of a media file.
 MediaInfo readMedia(const std::filesystem::path &file);
 
