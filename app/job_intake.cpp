@@ -41,7 +41,7 @@ std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string
     job.node.inputFile = path;
     job.node.aDuration = static_cast<uint64_t>(probed.durationUs / 1000);
     job.node.outputFile = "";
-    job.node.album = probed.album;
+    job.node.tags = probed.tags;
     return job;
 }
 

@@ -31,8 +31,7 @@ void MainWindowController::selectOutputDir() {
 
 void MainWindowController::assignOutputPaths(const std::string &folder) {
     outputFolder_ = folder;
-    jobs_.assignOutputPaths(folder, preferences_.keep_folder_structure ? joblist::FolderLayout::KeepStructure
-                                                                     : joblist::FolderLayout::Flat);
+    jobs_.assignOutputPaths(folder, joblist::NamingOptions::of(preferences_));
     outlets.mTableView->reloadData();
     showCurRow();
 }

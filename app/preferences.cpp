@@ -57,14 +57,16 @@ void MainWindowController::action_preferences() {
 }
 
 void MainWindowController::setPreferences(const platform::Preferences &chosen) {
-    const bool structureChanged = chosen.keep_folder_structure != preferences_.keep_folder_structure;
+    const bool namingChanged = chosen.keep_folder_structure != preferences_.keep_folder_structure ||
+                               chosen.name_pattern != preferences_.name_pattern ||
+                               chosen.portable_names != preferences_.portable_names;
     preferences_ = chosen;
     keepPreferences();
-    // A list already named gets its names again under the new structure.
+    // A list already named gets its names again under the new naming.
     const auto &nodes = jobs_.nodeArray();
     const bool named = !nodes.empty() && std::all_of(nodes.begin(), nodes.end(),
                                                      [](const joblist::NodeInfo &n) { return !n.outputFile.empty(); });
-    if (structureChanged && named && !outputFolder_.empty()) assignOutputPaths(outputFolder_);
+    if (namingChanged && named && !outputFolder_.empty()) assignOutputPaths(outputFolder_);
     if (optionsChanged_) optionsChanged_();
 }
 

@@ -86,17 +86,32 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
     }
 
     const std::string outputFolder = withoutTrailingSlashes(options.outputFolder);
-    const joblist::FolderLayout layout =
-        options.settings.keep_folder_structure ? joblist::FolderLayout::KeepStructure : joblist::FolderLayout::Flat;
+    std::vector<joblist::ExistingDecision> decisions(files.size());
     joblist::ExistingOutputs existing(options.settings.existing_output, options.settings.source_compare,
                                       output_settings_text(options.settings, false));
+    const joblist::NamingOptions naming = joblist::NamingOptions::of(options.settings);
+    const joblist::NameRules rules = joblist::namingRules(outputFolder, naming);
+    // Names from tags are known once the sources are probed; names from the
+    // sources' own names before.
+    const bool namedFromTags = naming.pattern.has_value();
+    const auto stemOf = [&](std::size_t i, const joblist::TrackTags &tags) {
+        return joblist::plannedOutputStem(outputFolder, files[i].path, files[i].relativeFolder, tags, naming, rules);
+    };
+    const auto decide = [&](std::size_t i, const joblist::TrackTags &tags, PlannedInput &input) {
+        decisions[i] = existing.decide(files[i].path, joblist::recordedSourceOf(files[i].path, files[i].relativeFolder),
+                                       stemOf(i, tags));
+        if (decisions[i].action != joblist::ExistingDecision::Action::Skip) return false;
+        input.skippedOutput = decisions[i].output;
+        input.skipReason = decisions[i].reason == joblist::ExistingDecision::Reason::UpToDate ? "up to date" : "exists";
+        return true;
+    };
 
     // The first mention of a file counts; later ones are refused unprobed.
-    // An input whose output is in place is decided here, before any probe.
+    // An input whose output is in place is decided here, before any probe
+    // (named from tags: once probed).
     std::unordered_set<std::string> seen;
     std::vector<std::string> toProbe;
     std::vector<int> probeIndex(files.size(), -1);
-    std::vector<joblist::ExistingDecision> decisions(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         PlannedInput input;
         input.path = files[i].path;
@@ -104,15 +119,7 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
         if (!seen.insert(identity(files[i].path)).second) {
             input.refusal = "duplicate";
         } else {
-            decisions[i] = existing.decide(
-                files[i].path, joblist::recordedSourceOf(files[i].path, files[i].relativeFolder),
-                joblist::plannedOutputStem(outputFolder, files[i].relativeFolder,
-                                           joblist::lastPathComponent(files[i].path), layout));
-            if (decisions[i].action == joblist::ExistingDecision::Action::Skip) {
-                input.skippedOutput = decisions[i].output;
-                input.skipReason =
-                    decisions[i].reason == joblist::ExistingDecision::Reason::UpToDate ? "up to date" : "exists";
-            } else {
+            if (namedFromTags || !decide(i, {}, input)) {
                 probeIndex[i] = static_cast<int>(toProbe.size());
                 toProbe.push_back(files[i].path);
             }
@@ -135,6 +142,10 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
         if (input.refusal.empty() && accepted >= static_cast<std::size_t>(MAX_BATCH_FILES))
             input.refusal = "too many files";
         if (!input.refusal.empty()) continue;
+        if (namedFromTags && decide(i, result.tags, input)) {
+            probeIndex[i] = -1;  // skipped, as if decided before the probe
+            continue;
+        }
         ++accepted;
         if (decisions[i].action == joblist::ExistingDecision::Action::Replace) continue;
         jobOf[i] = static_cast<int>(jobs.count());
@@ -142,9 +153,10 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
         job.dictionary = joblist::makeJobDictionary(input.path, result.durationUs);
         job.node.inputFile = input.path;
         job.node.relativeFolder = files[i].relativeFolder;
+        job.node.tags = result.tags;
         jobs.append(std::move(job));
     }
-    jobs.assignOutputPaths(outputFolder, layout);
+    jobs.assignOutputPaths(outputFolder, joblist::existsOnDisk, naming, rules);
     // A folder that cannot be made fails its entries in the engine.
     (void)jobs.createOutputFolders();
 
@@ -156,7 +168,7 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         PlannedInput &input = plan.inputs[i];
         if (probeIndex[i] < 0 || !input.refusal.empty()) continue;
-        albumTags.push_back(probed[static_cast<std::size_t>(probeIndex[i])].album);
+        albumTags.push_back(probed[static_cast<std::size_t>(probeIndex[i])].tags.album);
         BatchEntry entry;
         entry.input = input.path;
         entry.record_source = joblist::recordedSourceOf(files[i].path, files[i].relativeFolder);
@@ -166,8 +178,7 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
             entry.output_stem = node.outputStem;
         } else {
             entry.output = decisions[i].output;
-            entry.output_stem = joblist::plannedOutputStem(outputFolder, files[i].relativeFolder,
-                                                           joblist::lastPathComponent(files[i].path), layout);
+            entry.output_stem = stemOf(i, probed[static_cast<std::size_t>(probeIndex[i])].tags);
             entry.flags |= ENTRY_REPLACE_OUTPUT;
             input.replaces = true;
         }

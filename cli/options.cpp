@@ -8,6 +8,8 @@
 #include <optional>
 #include <system_error>
 
+#include "joblist/name_pattern.h"
+
 namespace cli {
 
 namespace {
@@ -43,7 +45,7 @@ const char *usageSynopsis() {
     return "usage: mp3mill-cli -o DIR [-b KBPS | -V N] [-j N] [--all-tags] [--id3v2.3]\n"
            "                   [--keep-structure] [--existing new|skip|update [--checksum] [--prune]]\n"
            "                   [--copy-mp3] [--replaygain] [--files-from FILE [--null]] [--shard K/N]\n"
-           "                   [--json] [-q] PATH...\n"
+           "                   [--name PATTERN] [--fat-names] [--json] [-q] PATH...\n"
            "       mp3mill-cli --help | --version\n";
 }
 
@@ -78,6 +80,10 @@ const char *helpText() {
            "  --null            the list is separated by NUL bytes (find -print0), not lines\n"
            "  --shard K/N       only the inputs whose path below its folder hashes to K of N:\n"
            "                    N machines with K = 0..N-1 share the work, each file once\n"
+           "  --name PATTERN    name the outputs from their tags, e.g. '{albumartist}/{album}/{track:02} {title}';\n"
+           "                    fields: {title} {artist} {albumartist} {album} {track} {track:02} {disc}\n"
+           "                    {year} {genre} {stem} {folder}; a / makes folders; .mp3 is added\n"
+           "  --fat-names       names FAT, exFAT and NTFS take (automatic on such a file system)\n"
            "  --json            one JSON object per input instead of a line of text\n"
            "  -q                no status line on the terminal\n"
            "\n"
@@ -108,6 +114,20 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
             options.settings.id3_version = Id3Version::V2_3;
         } else if (word == "--keep-structure") {
             options.settings.keep_folder_structure = true;
+        } else if (word == "--fat-names") {
+            options.settings.portable_names = true;
+        } else if (word == "--name" || word.starts_with("--name=")) {
+            std::string pattern;
+            if (word.size() > 6) {
+                pattern = word.substr(7);
+            } else if (i + 1 < args.size()) {
+                pattern = args[++i];
+            } else {
+                return UsageError{"option --name needs a pattern"};
+            }
+            if (const std::string problem = joblist::patternProblem(pattern); !problem.empty())
+                return UsageError{"--name: " + problem};
+            options.settings.name_pattern = pattern;
         } else if (word == "--json") {
             options.json = true;
         } else if (word == "-q") {

@@ -15,6 +15,7 @@ namespace cli {
 struct Options {
     std::string outputFolder;          // -o
     BatchSettings settings;            // -b / -V / -j / --all-tags / --id3v2.3 / --keep-structure
+                                       // --name / --fat-names
     bool json = false;                 // --json
     bool quiet = false;                // -q
     std::vector<std::string> paths;    // files and folders, in the order given

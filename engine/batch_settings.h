@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 // Which of the source's tags an output gets.
 enum class TagMode : int32_t {
@@ -98,6 +99,12 @@ struct BatchSettings {
     // An MP3 source is copied frame for frame (no second generation of
     // loss) unless it is above the rate asked for.
     bool copy_mp3_sources = false;
+    // The outputs' names from the sources' tags ("{artist} - {title}", see
+    // joblist/name_pattern.h); "": named after the source file.
+    std::string name_pattern;
+    // Names that FAT, exFAT and NTFS take, on every file system (they are
+    // used anyway where the output folder is on one of those).
+    bool portable_names = false;
 
     bool operator==(const BatchSettings &) const = default;
 };

@@ -77,7 +77,16 @@ const char *failure_reason_text(uint8_t reason) {
 }
 
 std::string numbered_output_path(const std::string &stem, long n, const std::string &extension) {
-    return n < 0 ? stem + extension : stem + "_" + std::to_string(n) + extension;
+    const std::string suffix = (n < 0 ? std::string() : "_" + std::to_string(n)) + extension;
+    const std::size_t slash = stem.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t end = stem.size();
+    if (end - nameStart + suffix.size() > kMaxNameBytes) {
+        end = nameStart + (suffix.size() < kMaxNameBytes ? kMaxNameBytes - suffix.size() : 0);
+        // Never in the middle of a character: back over continuation bytes.
+        while (end > nameStart && (static_cast<unsigned char>(stem[end]) & 0xC0) == 0x80) --end;
+    }
+    return stem.substr(0, end) + suffix;
 }
 
 bool audio_format_is_plausible(int sample_rate, int channels) {

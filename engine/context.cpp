@@ -42,6 +42,7 @@ void ConvertContextDeleter::operator()(AVConvert *ctx) const {
         free(ctx->record_sources[i]);
     }
     free(ctx->probe_cue_sheet);
+    av_dict_free(&ctx->probe_tags);
     delete ctx;
 }
 

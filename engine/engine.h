@@ -149,6 +149,10 @@ struct AVConvert {
     char *record_sources[MAX_BATCH_FILES];
     // Entry i's ENTRY_* flags (below), set with the paths.
     uint8_t entry_flags[MAX_BATCH_FILES];
+    // Probe: the tags of the file probed last, the container's with the
+    // audio stream's added where the container has none (Ogg keeps its tags
+    // on the stream); NULL without any. Owned; replaced by the next probe.
+    AVDictionary *probe_tags;
     // Loudness tags, set once per batch like the output options: 1 measures
     // every entry's audio on its way to the encoder and gives its MP3 the
     // ReplayGain 2.0 track values, and the MP3s of every album (the entries
@@ -162,9 +166,6 @@ struct AVConvert {
     // none (option off, failed, nothing measured).
     double track_gain_db[MAX_BATCH_FILES];
     double track_peak[MAX_BATCH_FILES];
-    // Probe: the input's album tag (the container's, else its audio
-    // stream's); "" when it has none.
-    std::string probe_album;
 };
 
 // What the plan decided for an entry beyond its paths.
@@ -235,8 +236,17 @@ struct BatchEntry {
 bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries, const BatchSettings &settings);
 
 // The numbering rule of output names: stem + extension, then stem_0 +
-// extension, stem_1 + extension ... (n < 0 gives the first).
+// extension, stem_1 + extension ... (n < 0 gives the first). A name that
+// would pass kMaxNameBytes loses the end of the stem's last component, cut
+// at a UTF-8 character boundary, so that the number and the extension are
+// always kept and the name always fits.
 std::string numbered_output_path(const std::string &stem, long n, const std::string &extension = ".mp3");
+
+// The longest file name (one path component) in bytes that ext4 and most
+// Linux file systems take. FAT, exFAT and NTFS count 255 UTF-16 code units
+// instead; no character takes more UTF-16 units than UTF-8 bytes, so a name
+// within 255 bytes fits there too.
+inline constexpr std::size_t kMaxNameBytes = 255;
 
 // A sample rate and channel count real audio can have (at most 768 kHz, a
 // channel count FFmpeg knows a layout for).

@@ -5,22 +5,9 @@
 
 #include "engine/engine.h"
 
-namespace {
-
-// The album tag of the container, else of the chosen audio stream (Ogg and
-// Opus keep their tags on the stream); "" when neither has one.
-std::string album_tag(const AVFormatContext *input, int32_t audio_stream) {
-    const AVDictionaryEntry *album = av_dict_get(input->metadata, "album", nullptr, 0);
-    if (album == nullptr && audio_stream >= 0)
-        album = av_dict_get(input->streams[audio_stream]->metadata, "album", nullptr, 0);
-    return album != nullptr ? album->value : "";
-}
-
-}  // namespace
-
 int probe_media_file(AVConvert *ctx) {
     ctx->audio_stream_index = -1;
-    ctx->probe_album.clear();
+    av_dict_free(&ctx->probe_tags);
     ctx->audio_decoder_context = nullptr;
     ctx->audio_decoder = nullptr;
     free(ctx->probe_cue_sheet);
@@ -78,8 +65,10 @@ int probe_media_file(AVConvert *ctx) {
     // comment, APE's and WavPack's Cuesheet item).
     if (const AVDictionaryEntry *sheet = av_dict_get(input->metadata, "cuesheet", nullptr, 0); sheet != nullptr)
         ctx->probe_cue_sheet = strdup(sheet->value);
+    av_dict_copy(&ctx->probe_tags, input->metadata, 0);
+    if (ctx->audio_stream_index >= 0)
+        av_dict_copy(&ctx->probe_tags, input->streams[ctx->audio_stream_index]->metadata, AV_DICT_DONT_OVERWRITE);
 
-    ctx->probe_album = album_tag(input, ctx->audio_stream_index);
     ctx->duration_us = input->duration;
     syslog(LOG_NOTICE, "get file duration:%lld", static_cast<long long>(ctx->duration_us));
     ctx->duration_seconds = ctx->duration_us / 1000000;

@@ -33,7 +33,7 @@ std::vector<BatchEntry> batchEntries(const std::vector<NodeInfo> &nodes) {
     entries.reserve(nodes.size());
     for (const NodeInfo &node : nodes) {
         entries.push_back({node.inputFile, node.outputFile, node.outputStem});
-        tags.push_back(node.album);
+        tags.push_back(node.tags.album);
     }
     numberAlbums(entries, tags);
     return entries;

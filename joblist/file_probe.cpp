@@ -25,7 +25,7 @@ ProbedFile probeFile(const std::string &path) {
     result.sampleRate = ctx->audio_sample_rate;
     result.channels = ctx->audio_channels;
     if (ctx->audio_decoder != nullptr) result.decoderName = ctx->audio_decoder->name;
-    result.album = ctx->probe_album;
+    result.tags = trackTagsFrom(ctx->probe_tags);
     return result;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "joblist/track_tags.h"
+
 namespace joblist {
 
 // What the probe of one file found.
@@ -17,7 +19,7 @@ struct ProbedFile {
     int32_t sampleRate = 0;
     int32_t channels = 0;
     std::string decoderName;          // "" without a decoder
-    std::string album;                // the album tag; "" when none
+    TrackTags tags;                   // what output names can be made from
 
     // A file that becomes a job: it opens as media, has a duration and an
     // audio stream of a format real audio can have.

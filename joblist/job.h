@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "joblist/track_tags.h"
+
 namespace joblist {
 
 // The record a batch is built from.
@@ -22,9 +24,8 @@ struct NodeInfo {
     // The folder the file was found in relative to the parent of a folder
     // the user added ("D/sub"); "" for a file added by itself.
     std::string relativeFolder;
-    // The source's album tag ("" when it has none): with its folder, which
-    // album of the batch the job belongs to.
-    std::string album;
+    // The source's tags that name patterns are made from (from its probe).
+    TrackTags tags;
 };
 
 // The table's row: text keys "File", "Path", "Duration" and "OutputPath".

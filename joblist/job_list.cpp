@@ -5,8 +5,10 @@
 #include <numeric>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 #include "engine/engine.h"
+#include "joblist/mount_table.h"
 #include "joblist/make_folders.h"
 #include "joblist/path_text.h"
 
@@ -22,16 +24,37 @@ const std::string &valueOf(const JobDictionary &dictionary, const std::string &k
 
 }  // namespace
 
-std::string plannedOutputFolder(const std::string &outputFolder, const std::string &relativeFolder,
-                                FolderLayout layout) {
-    return layout == FolderLayout::KeepStructure && !relativeFolder.empty()
-               ? stringByAppendingPathComponent(outputFolder, relativeFolder)
-               : outputFolder;
+NamingOptions NamingOptions::of(const BatchSettings &settings) {
+    NamingOptions options(settings.keep_folder_structure ? FolderLayout::KeepStructure : FolderLayout::Flat);
+    options.portableNames = settings.portable_names;
+    if (!settings.name_pattern.empty()) {
+        auto parsed = NamePattern::parse(settings.name_pattern);
+        if (auto *pattern = std::get_if<NamePattern>(&parsed)) options.pattern = std::move(*pattern);
+    }
+    return options;
 }
 
-std::string plannedOutputStem(const std::string &outputFolder, const std::string &relativeFolder,
-                              const std::string &fileName, FolderLayout layout) {
-    return plannedOutputFolder(outputFolder, relativeFolder, layout) + "/" + stringByDeletingPathExtension(fileName);
+NameRules namingRules(const std::string &outputFolder, const NamingOptions &options) {
+    return options.portableNames ? NameRules::Portable : nameRulesForFolder(outputFolder);
+}
+
+std::string plannedOutputStem(const std::string &outputFolder, const std::string &inputFile,
+                              const std::string &relativeFolder, const TrackTags &tags,
+                              const NamingOptions &options, NameRules rules) {
+    std::string folder = outputFolder;
+    if (options.layout == FolderLayout::KeepStructure && !relativeFolder.empty())
+        folder = stringByAppendingPathComponent(
+            outputFolder, rules == NameRules::Portable ? cleanRelativePath(relativeFolder, rules) : relativeFolder);
+    const std::string sourceStem = stringByDeletingPathExtension(lastPathComponent(inputFile));
+    std::string name;  // below folder, without ".mp3"
+    if (options.pattern) {
+        const NameSource source{tags, sourceStem, lastPathComponent(stringByDeletingLastPathComponent(inputFile))};
+        name = cleanRelativePath(options.pattern->render(source), rules);
+    } else {
+        // Today's rule on file systems that take any name; cleaned where not.
+        name = rules == NameRules::Portable ? cleanComponent(sourceStem, rules) : sourceStem;
+    }
+    return folder + "/" + name;
 }
 
 void JobList::append(Job job) {
@@ -88,35 +111,43 @@ bool JobList::isFileExist(const std::string &path) const {
 
 void JobList::assignOutputPaths(const std::string &outputFolder,
                                 const std::function<bool(const std::string &)> &pathExists,
-                                FolderLayout layout) {
+                                const NamingOptions &options, NameRules rules) {
     // Paths handed out earlier in this pass count as taken, or two inputs
     // with the same base name (a/take.wav, b/take.wav, take.mp4) would be
     // written to one file, the later overwriting the earlier.
     std::unordered_set<std::string> given;
-    auto taken = [&](const std::string &path) { return given.count(path) != 0 || pathExists(path); };
+    auto taken = [&](const std::string &path) {
+        return given.count(collisionKey(path, rules)) != 0 || pathExists(path);
+    };
 
     for (std::size_t i = 0; i < count(); ++i) {
-        const std::string folder = plannedOutputFolder(outputFolder, nodeArray_[i].relativeFolder, layout);
-        fileList_[i][kOutputPathKey] = folder;
-        const std::string stem = folder + "/" + stringByDeletingPathExtension(valueOf(fileList_[i], kFileKey));
+        const NodeInfo &node = nodeArray_[i];
+        const std::string stem =
+            plannedOutputStem(outputFolder, node.inputFile, node.relativeFolder, node.tags, options, rules);
+        fileList_[i][kOutputPathKey] = stringByDeletingLastPathComponent(stem);
         // The engine numbers by the same rule when a name is taken by the
         // time the output is complete.
         std::string candidate = numbered_output_path(stem, -1);
         for (long n = 0; taken(candidate); ++n) candidate = numbered_output_path(stem, n);
         nodeArray_[i].outputStem = stem;
-        given.insert(candidate);
+        given.insert(collisionKey(candidate, rules));
         nodeArray_[i].outputFile = std::move(candidate);
     }
 }
 
-void JobList::assignOutputPaths(const std::string &folder, FolderLayout layout) {
-    assignOutputPaths(
-        folder,
-        [](const std::string &path) {
-            std::error_code error;  // an unreadable path counts as free, never throws
-            return std::filesystem::exists(path, error);
-        },
-        layout);
+bool existsOnDisk(const std::string &path) {
+    std::error_code error;  // an unreadable path counts as free, never throws
+    return std::filesystem::exists(path, error);
+}
+
+void JobList::assignOutputPaths(const std::string &folder,
+                                const std::function<bool(const std::string &)> &pathExists,
+                                const NamingOptions &options) {
+    assignOutputPaths(folder, pathExists, options, namingRules(folder, options));
+}
+
+void JobList::assignOutputPaths(const std::string &folder, const NamingOptions &options) {
+    assignOutputPaths(folder, existsOnDisk, options);
 }
 
 bool JobList::createOutputFolders() const {

@@ -5,10 +5,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/batch_settings.h"
 #include "joblist/job.h"
+#include "joblist/name_pattern.h"
+#include "joblist/portable_names.h"
 
 namespace joblist {
 
@@ -18,15 +22,35 @@ enum class FolderLayout {
     KeepStructure,  // into the output folder's copy of its relative folder
 };
 
-// Where the naming pass starts for a file named fileName found in
-// relativeFolder: the output folder (its copy of relativeFolder with
-// KeepStructure) and the name without extension; ".mp3" and the numbering
-// come after it.
-std::string plannedOutputStem(const std::string &outputFolder, const std::string &relativeFolder,
-                              const std::string &fileName, FolderLayout layout);
-// The folder part of it.
-std::string plannedOutputFolder(const std::string &outputFolder, const std::string &relativeFolder,
-                                FolderLayout layout);
+// How the naming pass names the outputs.
+struct NamingOptions {
+    NamingOptions(FolderLayout folderLayout = FolderLayout::Flat) : layout(folderLayout) {}
+    // The naming part of a batch's settings; a pattern that does not parse
+    // names after the source file (callers check patterns when they are given).
+    static NamingOptions of(const BatchSettings &settings);
+    FolderLayout layout;
+    // Names from the tags; none: named after the source file.
+    std::optional<NamePattern> pattern;
+    // Names every file system takes, whatever the output folder is on; off:
+    // only where the mount table says it is FAT, exFAT or NTFS.
+    bool portableNames = false;
+};
+
+// True when something exists at path (an unreadable path counts as free).
+bool existsOnDisk(const std::string &path);
+
+// The rules names under outputFolder follow: Portable when the options ask
+// for it, else those of the file system it is on (the mount table).
+NameRules namingRules(const std::string &outputFolder, const NamingOptions &options);
+
+// Where the naming pass starts for the source inputFile found in
+// relativeFolder, with its tags: the output folder (its copy of
+// relativeFolder with KeepStructure) and the name without extension, from
+// the source's name or the pattern, cleaned for the rules; ".mp3" and the
+// numbering (numbered_output_path) come after it.
+std::string plannedOutputStem(const std::string &outputFolder, const std::string &inputFile,
+                              const std::string &relativeFolder, const TrackTags &tags,
+                              const NamingOptions &options, NameRules rules);
 
 class JobList {
 public:
@@ -51,16 +75,25 @@ public:
 
     // The naming pass: every job gets folder as "OutputPath" and the first
     // free name of folder/B.mp3, folder/B_0.mp3, folder/B_1.mp3, ... where B
-    // is its "File" without extension. A name is taken when something exists
-    // there (pathExists) or an earlier job of the same pass was given it.
-    // With KeepStructure, a job found in a folder the user added is written
-    // to folder/<its relativeFolder> instead (its "OutputPath"), numbered
-    // within that folder.
+    // is its "File" without extension, or, with a pattern, the pattern
+    // rendered from its tags (a '/' in it makes folders below folder). A
+    // name is taken when something exists there (pathExists) or an earlier
+    // job of the same pass was given it (under Portable rules: a name that
+    // differs in letter case only). With KeepStructure, a job found in a
+    // folder the user added is written to folder/<its relativeFolder>
+    // instead, numbered within that folder. "OutputPath" is the folder its
+    // file goes to. Under Portable rules every component is cleaned
+    // (cleanComponent); under every rule each fits 255 bytes.
     void assignOutputPaths(const std::string &folder,
                            const std::function<bool(const std::string &)> &pathExists,
-                           FolderLayout layout = FolderLayout::Flat);
-    // The same against the real file system.
-    void assignOutputPaths(const std::string &folder, FolderLayout layout = FolderLayout::Flat);
+                           const NamingOptions &options, NameRules rules);
+    // The same against the real file system, with the rules of the file
+    // system the folder is on (or Portable when the options ask for it).
+    void assignOutputPaths(const std::string &folder, const NamingOptions &options = {});
+    // The same with a given existence test, and the folder's file system's rules.
+    void assignOutputPaths(const std::string &folder,
+                           const std::function<bool(const std::string &)> &pathExists,
+                           const NamingOptions &options = {});
 
     // Creates the folders the output files go to where they are missing.
     // False when one cannot be created.

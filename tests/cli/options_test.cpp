@@ -60,6 +60,28 @@ TEST(CliOptions, HelpAndVersionWinWhenTheyComeFirst) {
     EXPECT_TRUE(std::holds_alternative<cli::UsageError>(cli::parseArguments({"--bogus", "--version"})));
 }
 
+TEST(CliOptions, NamePatternAndPortableNames) {
+    const struct {
+        Args args;
+        std::string pattern;
+        bool portable;
+    } cases[] = {
+        {{"-o", "out", "a"}, "", false},
+        {{"-o", "out", "--name", "{albumartist}/{album}/{track:02} {title}", "a"},
+         "{albumartist}/{album}/{track:02} {title}", false},
+        {{"--name={stem}", "--fat-names", "-o", "out", "a"}, "{stem}", true},
+        {{"--name", "{stem}", "--name", "{artist}", "-o", "out", "a"}, "{artist}", false},
+    };
+    for (const auto &c : cases) {
+        const cli::ParseResult result = cli::parseArguments(c.args);
+        ASSERT_TRUE(std::holds_alternative<cli::Options>(result)) << c.pattern;
+        const cli::Options &options = std::get<cli::Options>(result);
+        EXPECT_EQ(options.settings.name_pattern, c.pattern);
+        EXPECT_EQ(options.settings.portable_names, c.portable);
+        EXPECT_EQ(options.paths, Args{"a"});
+    }
+}
+
 TEST(CliOptions, UsageErrors) {
     const struct {
         Args args;
@@ -85,6 +107,9 @@ TEST(CliOptions, UsageErrors) {
         {{"-o", "out"}, "no file or folder to convert"},
         {{"-o", "out", "--"}, "no file or folder to convert"},
         {{}, "no output folder (-o DIR)"},
+        {{"-o", "out", "--name", "{artist} - {titel}", "a"}, "--name: unknown field {titel} in the name pattern"},
+        {{"-o", "out", "--name=x", "a"}, "--name: the name pattern has no field"},
+        {{"-o", "out", "a", "--name"}, "option --name needs a pattern"},
     };
     for (const auto &c : cases) {
         const cli::ParseResult result = cli::parseArguments(c.args);

@@ -26,7 +26,7 @@ TEST(BatchEntries, AlbumsAreFolderAndAlbumTag) {
         node.inputFile = job.input;
         node.outputFile = "/out/" + job.input + ".mp3";
         node.outputStem = "/out/stem";
-        node.album = job.album;
+        node.tags.album = job.album;
         nodes.push_back(node);
     }
     const std::vector<BatchEntry> entries = joblist::batchEntries(nodes);

@@ -1,0 +1,157 @@
+// mp3mill-cli naming its outputs from tags, as a user runs it: hostile tag
+// values stay inside the output folder, over-long names convert on every
+// run, and unknown pattern fields are usage errors.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/media_fixtures.h"
+#include "tests/support/mp3_checks.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path &file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct CliResult {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the program to its end, stdout and stderr through files in work.
+CliResult runCli(const fs::path &work, std::vector<std::string> args) {
+    args.insert(args.begin(), MP3MILL_CLI);
+    std::vector<char *> argv;
+    for (std::string &arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const fs::path out = work / "stdout", err = work / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    CliResult run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = readAll(out);
+    run.err = readAll(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+// Every file below folder, relative to it.
+std::set<std::string> filesBelow(const fs::path &folder) {
+    std::set<std::string> files;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory()) files.insert(entry.path().lexically_relative(folder).string());
+    return files;
+}
+
+std::string repeat(const std::string &piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+constexpr const char *kAlbumPattern = "{albumartist}/{album}/{track:02} {title}";
+
+class CliNames : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(dir / "in"), fs::create_directories(dir / "out"); }
+    std::string in(const std::string &name) const { return (dir / "in" / name).string(); }
+    std::string out(const std::string &name) const { return (dir / "out" / name).string(); }
+    fixtures::TempDir dir;
+};
+
+TEST_F(CliNames, HostileTagsNameFilesInsideTheOutputFolderOnly) {
+    const auto tagged = [](std::vector<std::pair<std::string, std::string>> tags) {
+        std::vector<std::string> extra;
+        for (auto &[key, value] : tags) extra.insert(extra.end(), {"-metadata", key + "=" + value});
+        return extra;
+    };
+    ASSERT_TRUE(fixtures::makeTone(in("a.flac"), 0.3, 44100, 2,
+                                   tagged({{"title", "Night Song"}, {"artist", "AC/DC"},
+                                           {"album_artist", "../../escape"}, {"album", ".hidden"},
+                                           {"track", "3/12"}})));
+    ASSERT_TRUE(fixtures::makeTone(in("b.flac"), 0.3, 44100, 2,
+                                   tagged({{"title", "/etc/passwd"}, {"artist", repeat("\xC3\xA9", 200)},
+                                           {"album", ".."}, {"track", "11"}})));
+    ASSERT_TRUE(fixtures::makeTone(in("take 1.flac"), 0.3));
+    const CliResult run = runCli(dir.path(), {"-q", "-o", out(""), "--name", kAlbumPattern, in("")});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    // 400 bytes of é as a folder name: cut to 254 bytes (127 characters).
+    const std::string longArtist = repeat("\xC3\xA9", 127);
+    const std::set<std::string> expected = {
+        "_.-..-escape/_hidden/03 Night Song.mp3",
+        longArtist + "/_/11 -etc-passwd.mp3",
+        "Unknown Artist/Unknown Album/take 1.mp3",
+    };
+    EXPECT_EQ(filesBelow(dir / "out"), expected);
+    EXPECT_EQ(filesBelow(dir.path()).size(), expected.size() + 3) << "nothing written beside out/";
+    for (const std::string &name : expected) {
+        SCOPED_TRACE(name);
+        fixtures::expectMp3(fixtures::readMedia(out(name)), 320000);
+    }
+    EXPECT_NE(run.out.find("converted " + in("a.flac") + " -> " + out("_.-..-escape/_hidden/03 Night Song.mp3")),
+              std::string::npos)
+        << run.out;
+}
+
+// A stem whose name would not fit with .mp3 (or with its number on the
+// next run) is shortened before the work is done: every run converts.
+TEST_F(CliNames, AnOverlongNameConvertsOnEveryRun) {
+    const struct {
+        std::string source;  // a name the file system takes: at most 255 bytes
+        std::vector<std::string> format;
+        std::vector<std::string> outputs;  // of three runs in a row
+    } cases[] = {
+        {repeat("n", 252), {"-f", "flac"},  // "n...n.mp3" would be 256 bytes
+         {repeat("n", 251) + ".mp3", repeat("n", 249) + "_0.mp3", repeat("n", 249) + "_1.mp3"}},
+        {repeat("m", 250) + ".au", {},  // fits plain, not numbered
+         {repeat("m", 250) + ".mp3", repeat("m", 249) + "_0.mp3", repeat("m", 249) + "_1.mp3"}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(fixtures::makeTone(in(c.source), 0.3, 44100, 2, c.format));
+        for (const std::string &name : c.outputs) {
+            const CliResult run = runCli(dir.path(), {"-q", "-o", out(""), in(c.source)});
+            ASSERT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_EQ(run.out, "converted " + in(c.source) + " -> " + out(name) + "\n");
+            fixtures::expectMp3(fixtures::readMedia(out(name)), 320000);
+        }
+    }
+}
+
+TEST_F(CliNames, AnUnknownFieldIsAUsageError) {
+    ASSERT_TRUE(fixtures::makeTone(in("a.flac"), 0.2));
+    const CliResult run = runCli(dir.path(), {"-o", out(""), "--name", "{artist}/{titel}", in("a.flac")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("mp3mill-cli: --name: unknown field {titel} in the name pattern\nusage: ", 0), 0u)
+        << run.err;
+    EXPECT_TRUE(filesBelow(dir / "out").empty());
+}
+
+}  // namespace
