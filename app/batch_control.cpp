@@ -30,6 +30,16 @@ void MainWindowController::stopTimer() {
 
 void MainWindowController::action_convert() {
     if (jobs_.empty()) return;
+    // A cancelled batch may still be draining its current file; its report
+    // comes before the new batch starts. When it puts jobs back in the list,
+    // the user sees the longer list before converting it.
+    if (reportTimer_ && reportTimer_->isValid()) {
+        runner_.wait();
+        reportTimer_->invalidate();
+        const std::size_t listed = jobs_.count();
+        reportBatch();
+        if (jobs_.count() != listed) return;
+    }
     for (const joblist::NodeInfo &node : jobs_.nodeArray()) {
         if (node.outputFile.empty()) {
             alert("mlbcz", jobsWithoutOutputText());
@@ -42,20 +52,15 @@ void MainWindowController::action_convert() {
         alert("too_many_files");
         return;
     }
-
-    // A cancelled batch may still be draining its current file; its report
-    // comes before the new batch starts.
     runner_.wait();
-    if (reportTimer_ && reportTimer_->isValid()) {
-        reportTimer_->invalidate();
-        reportBatch();
-    }
+
     resetProgressView();
     enterThirdState();
     if (bottomDrawer_) bottomDrawer_->close();
 
     prepareBatch();
     firstUnexaminedJob_ = 0;
+    shownPercent_ = 0;
     batchStarted_ = std::chrono::steady_clock::now();
     rememberBatchJobs();
     showOverallProgress(0, 0, static_cast<int32_t>(jobs_.count()));
@@ -78,6 +83,7 @@ void MainWindowController::prepareBatch() {
     (void)jobs_.createOutputFolders();
     for (int32_t i = 0; i < count; ++i)
         log(format("abitrate:%d bps, ch:%d, sample:%d Hz", settings.bit_rate, settings.channels, settings.sample_rate));
+    batchWorkers_ = effective_worker_count(settings.worker_count, count);
     // action_convert has refused lists beyond a batch's capacity.
     runner_.start(entries, settings);
 }
@@ -95,28 +101,50 @@ void MainWindowController::refreshProgree() {
         return;
     }
 
-    const joblist::NodeInfo *current = nullptr;
-    if (index >= 0 && static_cast<std::size_t>(index) < jobs_.count())
-        current = &jobs_.nodeArray()[static_cast<std::size_t>(index)];
-
-    const int32_t percent = batch.progressPercent;
-    if (percent >= 0 && index < count && current != nullptr) {
-        const std::string name = joblist::lastPathComponent(current->inputFile);
-        outlets.mLabelCurName->setStringValue(fillPlaceholder(localizedText(text::kProgressFile), name));
-        outlets.mLabelMethod->setStringValue(
-            fillPlaceholder(localizedText(text::kProgressMethod), joblist::pathExtension(name)));
+    // The labels name the files being converted now; the bar and the
+    // percentage show the whole batch and never go back, however the files
+    // in flight move.
+    if (const std::vector<std::string> names = runningNames(batch); !names.empty()) {
+        std::vector<std::string> methods;
+        std::string list, methodList;
+        for (const std::string &name : names) {
+            list += (list.empty() ? "" : ", ") + name;
+            const std::string method = joblist::pathExtension(name);
+            // Each format once; a name without an extension tells none.
+            if (method.empty() || std::find(methods.begin(), methods.end(), method) != methods.end()) continue;
+            methods.push_back(method);
+            methodList += (methodList.empty() ? "" : ", ") + method;
+        }
+        outlets.mLabelCurName->setStringValue(
+            fillPlaceholder(localizedText(names.size() == 1 ? text::kProgressFile : text::kProgressFiles), list));
+        outlets.mLabelMethod->setStringValue(fillPlaceholder(localizedText(text::kProgressMethod), methodList));
     }
     outlets.mLabelRemaining->setStringValue(format("%d", count - index - 1));
-    if (percent >= 0 && percent <= 100) {
-        outlets.mIndicator->setDoubleValue(percent);
-        outlets.mDisplayProgress->setIntegerValue(percent);
-    }
-    showOverallProgress(batch.filesFinished, batch.overallPercent, count);
+    shownPercent_ = std::max(shownPercent_, std::clamp(batch.overallPercent, 0, 100));
+    outlets.mIndicator->setDoubleValue(shownPercent_);
+    outlets.mDisplayProgress->setIntegerValue(shownPercent_);
+    showOverallProgress(batch.filesFinished, shownPercent_, count);
 
     if (batch.stopRequested) {
         stopTimer();
         workFinished();
     }
+}
+
+std::vector<std::string> MainWindowController::runningNames(const BatchSnapshot &batch) const {
+    // The workers take the entries in list order and each takes the next
+    // as soon as it has finished one, so the entries running are the first
+    // unfinished ones from the lowest, one per worker. The list beyond the
+    // batch's jobs is not read (a list changed since cannot be named from).
+    std::vector<std::string> names;
+    const int32_t count = std::min(batch.fileCount, static_cast<int32_t>(batchJobs_.size()));
+    if (batch.currentIndex < 0) return names;
+    for (int32_t i = batch.currentIndex; i < count && static_cast<int32_t>(names.size()) < batchWorkers_; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (at < batch.entries.size() && batch.entries[at].status != FILE_STATUS_PENDING) continue;
+        names.push_back(joblist::lastPathComponent(batchJobs_[at].node.inputFile));
+    }
+    return names;
 }
 
 void MainWindowController::showOverallProgress(int32_t finished, int32_t percent, int32_t count) {

@@ -63,7 +63,10 @@ std::string commonFolder(const std::vector<std::string> &outputs) {
 }  // namespace
 
 void MainWindowController::rememberBatchJobs() {
-    batchJobs_ = jobs_.nodeArray();
+    batchJobs_.clear();
+    batchJobs_.reserve(jobs_.count());
+    for (std::size_t i = 0; i < jobs_.count(); ++i) batchJobs_.push_back({jobs_.fileList()[i], jobs_.nodeArray()[i]});
+    batchFolder_ = outputFolder_;
     hideBatchSummary();
 }
 
@@ -83,14 +86,18 @@ void MainWindowController::reportWhenBatchEnds() {
 }
 
 void MainWindowController::reportBatch() {
-    if (batchJobs_.empty()) return;
+    if (batchJobs_.empty()) {
+        takeWaitingFiles();
+        return;
+    }
     const BatchSnapshot batch = runner_.snapshot();
     const int32_t end = batch.currentIndex;
     std::vector<std::string> lines, outputs;
-    std::size_t converted = 0, notStarted = 0, skipped = 0;
+    std::vector<joblist::Job> notConverted;
+    std::size_t converted = 0, notStarted = 0;
     const auto text = [this](const char *key) { return localizedText(key); };
     for (std::size_t i = 0; i < batchJobs_.size(); ++i) {
-        const joblist::NodeInfo &job = batchJobs_[i];
+        const joblist::NodeInfo &job = batchJobs_[i].node;
         const std::string name = joblist::lastPathComponent(job.inputFile);
         const BatchSnapshot::Entry entry = i < batch.entries.size() ? batch.entries[i] : BatchSnapshot::Entry{};
         const int64_t written = entry.writtenMs;
@@ -101,7 +108,7 @@ void MainWindowController::reportBatch() {
             if (joblist::endedEarly(written, job.aDuration))
                 lines.push_back(fillPlaceholders(text(text::kReportCutShort),
                                                  {name, clock(written), clock(static_cast<int64_t>(job.aDuration))}));
-            break;
+            continue;
         case joblist::EntryOutcome::Failed:
             lines.push_back(name + ": " + text(failureKey(entry.failureReason)));
             break;
@@ -109,34 +116,59 @@ void MainWindowController::reportBatch() {
             ++notStarted;
             break;
         case joblist::EntryOutcome::Skipped:
-            ++skipped;
-            break;
+            continue;  // its output is in place: nothing to try again
         case joblist::EntryOutcome::Stopped:
             if (written > 0)
                 lines.push_back(fillPlaceholders(text(text::kReportStopped), {name, clock(written)}));
             else
                 lines.push_back(fillPlaceholders(text(text::kReportStoppedEmpty), {name}));
         }
+        notConverted.push_back(std::move(batchJobs_[i]));
     }
     if (notStarted > 0) lines.push_back(fillPlaceholders(text(text::kReportNotStarted), {std::to_string(notStarted)}));
-    const std::size_t batchSize = batchJobs_.size();
     batchJobs_.clear();
 
-    if (converted + skipped == batchSize) showBatchSummary(converted, commonFolder(outputs));
-    if (lines.empty()) return;
-    std::string detail;
-    for (const std::string &line : lines) detail += (detail.empty() ? "" : "\n") + line;
-    alert(text::kReportHeading, detail);
+    // The start view tells how many converted, whatever became of the rest.
+    showBatchSummary(converted, commonFolder(outputs));
+    if (!lines.empty()) {
+        std::string detail;
+        for (const std::string &line : lines) detail += (detail.empty() ? "" : "\n") + line;
+        if (notConverted.empty()) {
+            alert(text::kReportHeading, detail);
+        } else if (services_.panels->runInformativeAlertPanel("", localizedText(text::kReportHeading), detail,
+                                                              localizedText(text::kReportKeep),
+                                                              localizedText(text::kReportDiscard)) ==
+                   platform::ModalResponseOK) {
+            // Trying again is one click: the jobs that did not convert are
+            // back in the list, named anew in the same folder.
+            keepJobs(std::move(notConverted));
+        }
+    }
+    takeWaitingFiles();
+}
+
+void MainWindowController::keepJobs(std::vector<joblist::Job> jobs) {
+    // A new batch has started meanwhile: it owns the window.
+    if (shownStateView_ == outlets.mThirdView) return;
+    const bool newList = shownStateView_ != outlets.mSecondView;
+    // Joining a list the user has begun: named like it, once it is named.
+    const bool listNamed = !newList && !jobs_.empty() && !jobs_.nodeArray().front().outputFile.empty();
+    if (newList) jobs_.removeAll();
+    for (joblist::Job &job : jobs)
+        if (!isFileExist(job.node.inputFile) && jobs_.count() < runner_.capacity()) jobs_.append(std::move(job));
+    if (jobs_.empty()) return;
+    const std::string folder = newList ? batchFolder_ : listNamed ? outputFolder_ : std::string();
+    if (!folder.empty()) assignOutputPaths(folder);
+    showSecondState();
 }
 
 void MainWindowController::showBatchSummary(std::size_t converted, const std::string &folder) {
     if (outlets.mLabelSummary == nullptr) return;
-    convertedFolder_ = folder;
-    outlets.mLabelSummary->setStringValue(
-        fillPlaceholders(localizedText(converted == 1 ? text::kConvertedOne : text::kConvertedMany),
-                         {std::to_string(converted)}));
+    convertedFolder_ = converted > 0 ? folder : std::string();
+    const char *key = converted == 0 ? text::kConvertedNone : converted == 1 ? text::kConvertedOne : text::kConvertedMany;
+    outlets.mLabelSummary->setStringValue(fillPlaceholders(localizedText(key), {std::to_string(converted)}));
     outlets.mLabelSummary->setHidden(false);
-    if (outlets.mOpenFolderButton != nullptr) outlets.mOpenFolderButton->setHidden(folder.empty());
+    if (outlets.mOpenFolderButton != nullptr) outlets.mOpenFolderButton->setHidden(convertedFolder_.empty());
 }
 
 void MainWindowController::hideBatchSummary() {

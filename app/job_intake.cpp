@@ -11,15 +11,35 @@
 #include "joblist/file_probe.h"
 #include "joblist/folder_walk.h"
 #include "joblist/path_text.h"
+#include "joblist/refusal.h"
 
 namespace app {
+
+namespace {
+constexpr const char *kOpenFolderKey = "folders/open";
+// The files one alert lists by name; the rest it counts.
+constexpr std::size_t kListedRefusals = 20;
+
+const char *refusalKey(joblist::Refusal refusal) {
+    switch (refusal) {
+    case joblist::Refusal::NoSuchFile: return text::kRefusalNoSuchFile;
+    case joblist::Refusal::NoAudio: return text::kRefusalNoAudio;
+    case joblist::Refusal::NoDuration: return text::kRefusalNoDuration;
+    case joblist::Refusal::ImplausibleFormat: return text::kRefusalImplausibleFormat;
+    default: return text::kRefusalNotMedia;
+    }
+}
+}  // namespace
 
 std::optional<joblist::Job> MainWindowController::assembleDictionary(const std::string &path) {
     // No probe while a batch runs; a cancelled batch may still be finishing
     // its current files.
     runner_.wait();
-    std::optional<joblist::Job> job = jobFromProbe(path, joblist::probeFile(path));
-    if (!job) alert(text::kNotMedia, path);
+    const joblist::ProbedFile probed = joblist::probeFile(path);
+    std::optional<joblist::Job> job = jobFromProbe(path, probed);
+    if (!job)
+        alert(text::kNotMedia,
+              joblist::lastPathComponent(path) + ": " + localizedText(refusalKey(joblist::refusalOf(path, probed))));
     return job;
 }
 
@@ -70,14 +90,6 @@ void MainWindowController::action_add_file() { fileOpen(1); }
 
 void MainWindowController::action_add2() { fileOpen(2); }
 
-namespace {
-constexpr const char *kOpenFolderKey = "folders/open";
-// The refused files of one intake get one alert each up to this many, and
-// one alert for all beyond.
-constexpr std::size_t kAlertsPerFile = 3;
-// The files one alert lists by name; the rest it counts.
-constexpr std::size_t kListedRefusals = 10;
-}  // namespace
 
 void MainWindowController::action_add_folder() {
     const bool newList = shownStateView_ != outlets.mSecondView;
@@ -122,54 +134,115 @@ void MainWindowController::dragFilesOpen(const std::vector<std::string> &paths, 
     addPass(paths);
 }
 
+void MainWindowController::openFiles(const std::vector<std::string> &paths) {
+    outlets.mMainWindow->bringToFront();
+    if (paths.empty()) return;
+    // A batch runs, or an intake is probing: the files join once it is over.
+    if (shownStateView_ == outlets.mThirdView || intakeRunning_) {
+        waitingFiles_.insert(waitingFiles_.end(), paths.begin(), paths.end());
+        return;
+    }
+    if (shownStateView_ != outlets.mSecondView) jobs_.removeAll();
+    addPass(paths);
+}
+
+void MainWindowController::takeWaitingFiles() {
+    if (waitingFiles_.empty() || shownStateView_ == outlets.mThirdView || intakeRunning_) return;
+    std::vector<std::string> paths = std::move(waitingFiles_);
+    waitingFiles_.clear();
+    openFiles(paths);
+}
+
 void MainWindowController::addPass(const std::vector<std::string> &paths) {
     // The window keeps painting while the files are probed; an intake that
     // arrives meanwhile (a drop) is not taken.
     if (intakeRunning_) return;
     intakeRunning_ = true;
-    // A folder stands for the files in it and its subfolders, in path order.
-    const std::vector<joblist::IntakeFile> files = joblist::expandFolders(paths);
-    std::vector<std::string> filePaths;
-    filePaths.reserve(files.size());
-    for (const joblist::IntakeFile &file : files) filePaths.push_back(file.path);
-    const std::unordered_map<std::string, joblist::ProbedFile> probed = probeAll(filePaths);
+    // A folder stands for the files in it and its subfolders, in path order;
+    // the pictures, notes and playlists beside the music are passed over.
+    std::vector<joblist::IntakeFile> files = joblist::expandFolders(paths);
+    std::erase_if(files, [](const joblist::IntakeFile &file) {
+        return !file.relativeFolder.empty() && joblist::isPlainlyNotAudio(file.path);
+    });
+
+    std::vector<std::string> refusedLines;
+    std::unordered_set<std::string> refused;  // a file given twice is named once
+    std::size_t leftOut = 0;
+    const std::size_t capacity = runner_.capacity();
+    // Probed a batch's room at a time, so that a list never grows past what
+    // one batch holds and files beyond it are never probed.
+    for (std::size_t next = 0; next < files.size();) {
+        if (jobs_.count() >= capacity) {
+            std::unordered_set<std::string> rest;
+            for (; next < files.size(); ++next)
+                if (!isFileExist(files[next].path)) rest.insert(files[next].path);
+            leftOut = rest.size();
+            break;
+        }
+        const std::size_t end = std::min(files.size(), next + (capacity - jobs_.count()));
+        std::vector<std::string> chunk;
+        for (std::size_t i = next; i < end; ++i) chunk.push_back(files[i].path);
+        const std::unordered_map<std::string, joblist::ProbedFile> probed = probeAll(chunk);
+
+        // The files were probed together; their jobs and alerts follow the
+        // order of the paths, as if each were probed in turn.
+        for (std::size_t i = next; i < end; ++i) {
+            const joblist::IntakeFile &file = files[i];
+            // Each job is in the list before the next path is tested, so a
+            // path given twice is added once.
+            if (isFileExist(file.path)) continue;
+            const joblist::ProbedFile &result = probed.at(file.path);
+            std::optional<joblist::Job> job = jobFromProbe(file.path, result);
+            if (!job) {
+                if (refused.insert(file.path).second)
+                    refusedLines.push_back(
+                        joblist::stringByAppendingPathComponent(file.relativeFolder,
+                                                                joblist::lastPathComponent(file.path)) +
+                        ": " + localizedText(refusalKey(joblist::refusalOf(file.path, result))));
+                continue;
+            }
+            job->node.relativeFolder = file.relativeFolder;
+            jobs_.append(std::move(*job));
+            noteFileKind(file.path);
+        }
+        next = end;
+    }
     intakeRunning_ = false;
 
-    // Many refused files (a folder of pictures and notes) get one alert
-    // that lists them, not one alert each.
-    std::size_t refusals = 0;
-    for (const auto &[path, result] : probed) refusals += result.usable() ? 0 : 1;
-    const bool listRefusals = refusals > kAlertsPerFile;
-    std::vector<std::string> refused;
-
-    // The files were probed together; their jobs and alerts follow the
-    // order of the paths, as if each were probed in turn.
-    for (const joblist::IntakeFile &file : files) {
-        // Each job is in the list before the next path is tested, so a path
-        // given twice is added once.
-        if (isFileExist(file.path)) continue;
-        std::optional<joblist::Job> job = jobFromProbe(file.path, probed.at(file.path));
-        if (!job) {
-            if (!listRefusals)
-                alert(text::kNotMedia, file.path);
-            else if (std::find(refused.begin(), refused.end(), file.path) == refused.end())
-                refused.push_back(file.path);  // a file given twice is named once
-            continue;
+    if (!refusedLines.empty() || leftOut > 0) alertIntake(refusedLines, leftOut);
+    if (jobs_.empty()) {
+        // Nothing to show in a list: back to (or still in) the drop area.
+        if (shownStateView_ != outlets.mFirstView) {
+            returnToFirstState(shownStateView_);
+            if (bottomDrawer_) bottomDrawer_->close();
         }
-        job->node.relativeFolder = file.relativeFolder;
-        jobs_.append(std::move(*job));
-        noteFileKind(file.path);
+    } else {
+        showSecondState();
     }
-    if (!refused.empty()) {
-        std::string list;
-        for (std::size_t i = 0; i < refused.size() && i < kListedRefusals; ++i)
-            list += "\n" + joblist::lastPathComponent(refused[i]);
-        if (refused.size() > kListedRefusals) list += "\n…";
-        services_.panels->runAlertPanel(
-            "", fillPlaceholders(localizedText(text::kRefusedFiles), {std::to_string(refused.size()), list}), "OK",
-            "");
+    takeWaitingFiles();
+}
+
+void MainWindowController::alertIntake(const std::vector<std::string> &refusedLines, std::size_t leftOut) {
+    std::string detail;
+    for (std::size_t i = 0; i < refusedLines.size() && i < kListedRefusals; ++i)
+        detail += (detail.empty() ? "" : "\n") + refusedLines[i];
+    if (refusedLines.size() > kListedRefusals)
+        detail += "\n" + fillPlaceholders(localizedText(text::kMoreFiles),
+                                          {std::to_string(refusedLines.size() - kListedRefusals)});
+    const std::string leftOutText =
+        leftOut == 0 ? std::string()
+                     : fillPlaceholders(localizedText(text::kLeftOutFiles),
+                                        {std::to_string(leftOut), std::to_string(runner_.capacity())});
+    std::string message;
+    if (refusedLines.empty()) {
+        message = leftOutText;
+    } else {
+        message = refusedLines.size() == 1
+                      ? localizedText(text::kRefusedFile)
+                      : fillPlaceholders(localizedText(text::kRefusedFiles), {std::to_string(refusedLines.size())});
+        if (!leftOutText.empty()) detail += "\n\n" + leftOutText;
     }
-    showSecondState();
+    services_.panels->runInformativeAlertPanel("", message, detail, "OK", "");
 }
 
 void MainWindowController::replacePass(const std::string &path) {

@@ -85,6 +85,16 @@ public:
     void windowDidLoad();
     void action_reset();
     void action_help();
+    // The window changed size: the list view follows it, and its size is
+    // kept for the next list and the next run.
+    void windowDidResize();
+    // The user closes the window: during a batch, asks whether to stop it
+    // first. False keeps the window open.
+    bool windowShouldClose();
+    // Files handed to the window from outside (the command line, a second
+    // start): added like a drop, to the list or as a new one; during a batch
+    // they wait and are added once it has ended.
+    void openFiles(const std::vector<std::string> &paths);
 
     // --- Job record and probing ---
     // Probes the file; the new job, or nothing after the "wx" alert.
@@ -176,12 +186,19 @@ private:
     void showCurRow();
     // Window frame: same origin, the view's width and its height plus the title bar.
     void setWindowFrameFromView(const platform::Size &viewSize);
+    // The list view's size: the one kept, never below its default.
+    void restoreListSize();
     void logWindowOrigin();
     void showSecondState();
     // From the second or third state back to the first; callers empty the list.
     void returnToFirstState(platform::View *leaving);
     void enterThirdState();
     void addPass(const std::vector<std::string> &paths);
+    // One alert for an intake: every refused file with its reason, and the
+    // files left out beyond the batch's capacity.
+    // Files handed over while they could not be taken, taken now if they can be.
+    void takeWaitingFiles();
+    void alertIntake(const std::vector<std::string> &refusedLines, std::size_t leftOut);
     // The job for a probed file, or nothing when it cannot be converted.
     std::optional<joblist::Job> jobFromProbe(const std::string &path, const joblist::ProbedFile &probed);
     // Probes the paths not yet listed, several at once, each once.
@@ -199,6 +216,10 @@ private:
     void reportWhenBatchEnds();
     void reportBatch();
     void showBatchSummary(std::size_t converted, const std::string &folder);
+    // Puts the jobs that did not convert back in the list, ready to convert again.
+    void keepJobs(std::vector<joblist::Job> jobs);
+    // The names of the files running now, for the progress view.
+    std::vector<std::string> runningNames(const BatchSnapshot &batch) const;
     void hideBatchSummary();
     void stopTimer();
     // The settings kept between runs: read at start-up, written on change.
@@ -240,8 +261,17 @@ private:
     // First job of the running batch whose source the monitor has not dealt with.
     int32_t firstUnexaminedJob_ = 0;
     std::chrono::steady_clock::time_point batchStarted_;
-    // The jobs of the running (or just stopped) batch, for its report.
-    std::vector<joblist::NodeInfo> batchJobs_;
+    // The jobs of the running (or just stopped) batch, for its report, and
+    // the output folder they were given.
+    std::vector<joblist::Job> batchJobs_;
+    std::string batchFolder_;
+    // What the bar showed last in this batch: the bar never goes back.
+    int32_t shownPercent_ = 0;
+    int32_t batchWorkers_ = 1;  // entries the running batch converts at once
+    // The list view's size, kept between lists and runs.
+    platform::Size listSize_ = kSecondViewSize;
+    // Files handed over during a batch, added once it ends.
+    std::vector<std::string> waitingFiles_;
     std::shared_ptr<platform::Timer> reportTimer_;
     std::string convertedFolder_;
 };

@@ -16,15 +16,32 @@ inline constexpr const char kTooManyFiles[] = "too_many_files";
 // file, and the line that ends a cut-short list (%1: how many more).
 inline constexpr const char kNoOutputFiles[] = "alert.no_output_files";
 inline constexpr const char kMoreFiles[] = "alert.more_files";
-// One alert for the refused files of an intake: %1 their number, %2 the
-// first of their names, each on a line of its own.
+// One alert for an intake: its message for one refused file, for several
+// (%1 their number), or, when none was refused, for the files left out
+// beyond a batch's capacity (%1 how many, %2 the capacity); under it each
+// refused file with its reason.
+inline constexpr const char kRefusedFile[] = "refused_file";
 inline constexpr const char kRefusedFiles[] = "refused_files";
+inline constexpr const char kLeftOutFiles[] = "left_out_files";
+inline constexpr const char kRefusalNoSuchFile[] = "refusal.no_such_file";
+inline constexpr const char kRefusalNotMedia[] = "refusal.not_media";
+inline constexpr const char kRefusalNoAudio[] = "refusal.no_audio";
+inline constexpr const char kRefusalNoDuration[] = "refusal.no_duration";
+inline constexpr const char kRefusalImplausibleFormat[] = "refusal.implausible_format";
+// The question when the window is closed during a batch (%1: the files not
+// finished), and its two answers.
+inline constexpr const char kQuitDuringBatch[] = "quit.question";
+inline constexpr const char kQuitDuringBatchOne[] = "quit.question_one";
+inline constexpr const char kStopAndQuit[] = "quit.stop";
+inline constexpr const char kKeepConverting[] = "quit.keep_converting";
 // The red line in the video-quality warning drawer.
 inline constexpr const char kVideoWarning[] = "drawer.video_warning";
 // Format strings of the progress view; "%@" stands for the file name or its
 // extension (see fillPlaceholder in app/format.h).
 inline constexpr const char kProgressFile[] = "progress.file";
 inline constexpr const char kProgressMethod[] = "progress.method";
+// The same line naming several files at once (%@: their names).
+inline constexpr const char kProgressFiles[] = "progress.files";
 // The whole batch's line under the bar: %1 files finished, %2 files in all,
 // %3 the overall percentage; then, once known, the time left (%1).
 inline constexpr const char kProgressOverall[] = "progress.overall";
@@ -40,6 +57,10 @@ inline constexpr const char kReportCutShort[] = "report.cut_short";
 inline constexpr const char kReportNotStarted[] = "report.not_started";
 inline constexpr const char kConvertedOne[] = "report.converted_one";
 inline constexpr const char kConvertedMany[] = "report.converted_many";
+inline constexpr const char kConvertedNone[] = "report.converted_none";
+// The report's answers: keep the files that did not convert in the list, or not.
+inline constexpr const char kReportKeep[] = "report.keep";
+inline constexpr const char kReportDiscard[] = "report.discard";
 inline constexpr const char kFailureOpenInput[] = "failure.open_input";
 inline constexpr const char kFailureNoAudio[] = "failure.no_audio";
 inline constexpr const char kFailureNoDecoder[] = "failure.no_decoder";
@@ -72,6 +93,10 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kFailureDiskFull, kFailureNoOutputFolder, kFailureNameTooLong,
                                     kFailureTooManyOpenFiles, kFailureNoPermission, kFailureReadOnly,
                                     kFailureInputGone, kFailureInputEmpty, kFailureNotRegularFile,
-                                    kRefusedFiles};
+                                    kRefusedFiles, kRefusedFile, kLeftOutFiles, kRefusalNoSuchFile,
+                                    kRefusalNotMedia, kRefusalNoAudio, kRefusalNoDuration,
+                                    kRefusalImplausibleFormat, kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
+                                    kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
+                                    kReportDiscard};
 
 }  // namespace app::text

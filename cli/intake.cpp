@@ -12,6 +12,7 @@
 #include "joblist/folder_walk.h"
 #include "joblist/job_list.h"
 #include "joblist/path_text.h"
+#include "joblist/refusal.h"
 #include "joblist/shard.h"
 
 namespace cli {
@@ -44,16 +45,6 @@ std::string identity(const std::string &path) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     return (error ? fs::path(path) : absolute).lexically_normal().string();
-}
-
-std::string refusalOf(const std::string &path, const joblist::ProbedFile &probed) {
-    std::error_code error;
-    if (!fs::exists(path, error)) return "no such file";
-    if (probed.status < 0) return "not media";
-    if (probed.audioStreamIndex < 0) return "no audio";
-    if (probed.durationSeconds < 0) return "no duration";
-    if (!probed.usable()) return "implausible audio format";
-    return "";
 }
 
 std::string withoutTrailingSlashes(std::string folder) {
@@ -138,7 +129,7 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
         PlannedInput &input = plan.inputs[i];
         if (probeIndex[i] < 0) continue;
         const joblist::ProbedFile &result = probed[static_cast<std::size_t>(probeIndex[i])];
-        input.refusal = refusalOf(input.path, result);
+        input.refusal = joblist::refusalWords(joblist::refusalOf(input.path, result));
         if (input.refusal.empty() && accepted >= static_cast<std::size_t>(MAX_BATCH_FILES))
             input.refusal = "too many files";
         if (!input.refusal.empty()) continue;

@@ -22,10 +22,43 @@ namespace {
     //: Last line of a shortened list of files; %1 is how many were left out.
     //% "and %1 more"
     QT_TRID_NOOP("alert.more_files"),
-    //: Alert after adding files or folders, when more than three files were refused. %1 is their number,
-    //: %2 the first names, each on a line of its own.
-    //% "%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2"
+    //: Alert after adding files or folders, when one file was refused; its name and reason follow under it.
+    //% "This file cannot be converted:"
+    QT_TRID_NOOP("refused_file"),
+    //: Alert after adding files or folders, when several files were refused. %1 is their number; each
+    //: name and reason follow under it.
+    //% "%1 files cannot be converted:"
     QT_TRID_NOOP("refused_files"),
+    //: Alert after adding files or folders beyond what one batch holds. %1 files were not added, %2 is the most one batch holds.
+    //% "%1 files were left out: a batch holds at most %2 files."
+    QT_TRID_NOOP("left_out_files"),
+    //: Why a file was not added: it does not exist (any more).
+    //% "no such file"
+    QT_TRID_NOOP("refusal.no_such_file"),
+    //: Why a file was not added.
+    //% "not a media file"
+    QT_TRID_NOOP("refusal.not_media"),
+    //: Why a file was not added: it opens as media but has no sound (e.g. a video without sound).
+    //% "no audio track"
+    QT_TRID_NOOP("refusal.no_audio"),
+    //: Why a file was not added.
+    //% "its length cannot be determined"
+    QT_TRID_NOOP("refusal.no_duration"),
+    //: Why a file was not added.
+    //% "its audio format is implausible"
+    QT_TRID_NOOP("refusal.implausible_format"),
+    //: Question when the window is closed while a batch runs. %1 is the number of files not yet finished.
+    //% "Converting %1 files. Stop and quit?"
+    QT_TRID_NOOP("quit.question"),
+    //: Question when the window is closed while a batch of one file (or its last file) runs.
+    //% "Converting 1 file. Stop and quit?"
+    QT_TRID_NOOP("quit.question_one"),
+    //: Button of the question above: stop the batch and quit.
+    //% "Stop and Quit"
+    QT_TRID_NOOP("quit.stop"),
+    //: Button of the question above: go on converting, the window stays.
+    //% "Keep Converting"
+    QT_TRID_NOOP("quit.keep_converting"),
     //: Red line in the panel under the window, shown for video files.
     //% "The quality of an exported MP3 from a Video file, may be not the same as the one selected"
     QT_TRID_NOOP("drawer.video_warning"),
@@ -35,6 +68,9 @@ namespace {
     //: Progress view. %@ is the extension of the file being converted (e.g. flac).
     //% "Method: %@ - mp3"
     QT_TRID_NOOP("progress.method"),
+    //: Progress view, while several files are converted at once. %@ is their names, separated by commas.
+    //% "Files: %@"
+    QT_TRID_NOOP("progress.files"),
     //: Progress view, under the bar: %1 files finished of %2 files, %3 the whole batch's percentage.
     //% "%1 of %2 files · %3 %"
     QT_TRID_NOOP("progress.overall"),
@@ -56,12 +92,21 @@ namespace {
     //: Last line of the end-of-batch list after a cancel: %1 files were never started.
     //% "%1 files were not started"
     QT_TRID_NOOP("report.not_started"),
-    //: Start view after a batch of one file that converted.
+    //: Start view after a batch in which one file converted.
     //% "1 file converted"
     QT_TRID_NOOP("report.converted_one"),
-    //: Start view after a batch in which every file converted; %1 is how many.
+    //: Start view after a batch; %1 is how many files converted.
     //% "%1 files converted"
     QT_TRID_NOOP("report.converted_many"),
+    //: Start view after a batch in which no file converted.
+    //% "No file converted"
+    QT_TRID_NOOP("report.converted_none"),
+    //: Button of the end-of-batch alert: put the files that did not convert back in the list.
+    //% "Keep in List"
+    QT_TRID_NOOP("report.keep"),
+    //: Button of the end-of-batch alert: the files that did not convert are not kept.
+    //% "Discard"
+    QT_TRID_NOOP("report.discard"),
     //: Why a file failed.
     //% "cannot be opened as media"
     QT_TRID_NOOP("failure.open_input"),

@@ -1,6 +1,7 @@
 #include "desktop/main_window_layout.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -10,7 +11,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <initializer_list>
 
@@ -59,6 +60,41 @@ void pressOnKeys(QPushButton *b, std::initializer_list<QKeySequence> keys) {
         QObject::connect(shortcut, &QShortcut::activated, b, &QPushButton::click);
     }
 }
+
+// The command's name with its key, as its tooltip: "Convert (Enter)".
+void showKeyInTooltip(QPushButton *b, const QKeySequence &key) {
+    QString name = b->text();
+    name.remove(QLatin1Char('&'));
+    b->setToolTip(QStringLiteral("%1 (%2)").arg(name, key.toString(QKeySequence::NativeText)));
+}
+
+// Tab and Shift+Tab go through the controls in the order given.
+void chainTabOrder(std::initializer_list<QWidget *> controls) {
+    QWidget *previous = nullptr;
+    for (QWidget *control : controls) {
+        if (previous != nullptr) QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+// Gives a state's first control the keyboard whenever the state is shown,
+// so that focus is visible and the keys work from the start.
+class FocusWhenShown : public QObject {
+public:
+    FocusWhenShown(QWidget *view, QWidget *first) : QObject(view), first_(first) { view->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, first_, [first = first_] {
+                if (first->isVisible() && first->window()->isActiveWindow()) first->setFocus(Qt::TabFocusReason);
+            });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> first_;
+};
 
 }  // namespace
 
@@ -129,7 +165,54 @@ MainWindowLayout::MainWindowLayout(SystemLog &log) {
     pressOnKeys(w_.addMoreButton, {QKeySequence::Open});
     pressOnKeys(w_.deleteButton, {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
     pressOnKeys(w_.convertButton, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    pressOnKeys(w_.cancelButton, {QKeySequence(Qt::Key_Escape)});
     for (QPushButton *help : w_.helpButtons) pressOnKeys(help, {QKeySequence(Qt::Key_F1)});
+    showKeyInTooltip(w_.addFilesButton, QKeySequence::Open);
+    showKeyInTooltip(w_.addMoreButton, QKeySequence::Open);
+    showKeyInTooltip(w_.deleteButton, QKeySequence(Qt::Key_Delete));
+    showKeyInTooltip(w_.convertButton, QKeySequence(Qt::Key_Return));
+    showKeyInTooltip(w_.cancelButton, QKeySequence(Qt::Key_Escape));
+    showKeyInTooltip(w_.preferencesButton, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    for (QPushButton *help : w_.helpButtons) showKeyInTooltip(help, QKeySequence(Qt::Key_F1));
+
+    // The keyboard's way through each state, in the order the eye reads it
+    // (a row from left to right, rows from top to bottom); the table is one
+    // stop, its rows are reached with the arrows.
+    chainTabOrder({w_.openFolderButton, w_.helpButtons[0], w_.addFolderButton, w_.addFilesButton});
+    chainTabOrder({w_.table, w_.addMoreButton, w_.addMoreFolderButton, w_.deleteButton, w_.folderButton, w_.slider1,
+                   w_.moreQualityButton, w_.slider2, w_.fewerQualityButton, w_.trashFile, w_.helpButtons[1],
+                   w_.resetButton, w_.preferencesButton, w_.convertButton});
+    chainTabOrder({w_.helpButtons[2], w_.cancelButton});
+    new FocusWhenShown(w_.firstView, w_.addFilesButton);
+    new FocusWhenShown(w_.secondView, w_.table);
+    new FocusWhenShown(w_.thirdView, w_.cancelButton);
+    // Focus is drawn from the start, not only once Tab has been pressed.
+    w_.window->setAttribute(Qt::WA_KeyboardFocusChange);
+
+    // The file name takes the width the window gains; the others keep theirs.
+    w_.table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    w_.table->horizontalHeader()->setStretchLastSection(false);
+    nameForScreenReaders();
+}
+
+void MainWindowLayout::nameForScreenReaders() {
+    // Controls whose text does not say what they are, or say it fully.
+    //% "Drop area: drop audio or video files here"
+    w_.dropArea->setAccessibleName(qtTrId("access.drop_area"));
+    //% "Files to convert"
+    w_.table->setAccessibleName(qtTrId("access.table"));
+    //% "Progress of the whole batch"
+    w_.indicator->setAccessibleName(qtTrId("access.progress"));
+    //% "Percent of the whole batch"
+    w_.displayProgress->setAccessibleName(qtTrId("access.percent"));
+    //% "MP3 quality, four choices"
+    w_.slider1->setAccessibleName(qtTrId("access.slider1"));
+    //% "MP3 quality, nine choices"
+    w_.slider2->setAccessibleName(qtTrId("access.slider2"));
+    //% "Show the nine choices of quality"
+    w_.moreQualityButton->setAccessibleDescription(qtTrId("access.more_choices"));
+    //% "Show the four choices of quality"
+    w_.fewerQualityButton->setAccessibleDescription(qtTrId("access.fewer_choices"));
 }
 
 MainWindowLayout::~MainWindowLayout() { disconnect(); }
@@ -407,6 +490,9 @@ void MainWindowLayout::showBitRate() {
     for (QLabel *label : {w_.qualityTitle1, w_.qualityTitle2}) label->setText(title);
     w_.rate1->setText(text);
     w_.rate2->setText(text);
+    // A screen reader reads the slider's position as a stop number; its
+    // description says the rate in words.
+    for (QSlider *slider : {w_.slider1, w_.slider2}) slider->setAccessibleDescription(text);
     // The sliders choose a constant bit rate; they rest while it is not in force.
     for (QWidget *control : {static_cast<QWidget *>(w_.slider1), static_cast<QWidget *>(w_.slider2),
                              static_cast<QWidget *>(w_.moreQualityButton), static_cast<QWidget *>(w_.fewerQualityButton)})

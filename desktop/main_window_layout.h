@@ -99,6 +99,7 @@ private:
                               const QString &lowText, const QString &switchText);
     QPushButton *helpButton(int state, QWidget *view);
     void showBitRate();
+    void nameForScreenReaders();
 
     Widgets w_;
     std::unique_ptr<QMainWindow> mainWindow_;

@@ -15,6 +15,10 @@ inline std::string withClosingSlash(std::string base) {
     return base;
 }
 
-inline std::string helpPageUrl(const std::string &base) { return withClosingSlash(base) + kHelpPage; }
+// The page under base, or, for a language other than the first (English),
+// under base/<language>/.
+inline std::string helpPageUrl(const std::string &base, const std::string &language = "") {
+    return withClosingSlash(base) + (language.empty() ? "" : language + "/") + kHelpPage;
+}
 
 }  // namespace platform

@@ -38,6 +38,8 @@ public:
     virtual std::string localizedString(const std::string &key) = 0;
     // The text in capitals, by the rules of the user's current locale.
     virtual std::string uppercaseWithCurrentLocale(const std::string &text) = 0;
+    // The language the window speaks, as a two-letter code ("en", "de").
+    virtual std::string languageCode() const = 0;
 };
 
 class SystemLog {

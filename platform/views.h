@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/geometry.h"
@@ -35,6 +36,19 @@ public:
     // desktop's panels), in the coordinates of frame(): a frame inside it
     // keeps the whole window, title bar included, on the screen.
     virtual Rect visibleScreenFrame() const = 0;
+    // Lets the user make the window larger than the frame last set, never
+    // smaller than minimum (a frame size, title bar included); the next
+    // setFrame fixes the size again.
+    virtual void allowResizingAbove(const Size &minimum) = 0;
+    // Called after the window changed size, by the user or by setFrame.
+    virtual void setResizeAction(std::function<void()> action) = 0;
+    // Asked when the user closes the window: false keeps it open. None:
+    // the window closes.
+    virtual void setCloseRequestHandler(std::function<bool()> shouldClose) = 0;
+    // Whether the window has the keyboard (the user is working in it).
+    virtual bool isActive() const = 0;
+    // Raises the window above the others and gives it the keyboard.
+    virtual void bringToFront() = 0;
 };
 
 class TextField : public View {

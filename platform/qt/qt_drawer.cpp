@@ -1,5 +1,8 @@
 #include "platform/qt/qt_drawer.h"
 
+#include <QScreen>
+#include <algorithm>
+
 #include <QEvent>
 #include <QLabel>
 
@@ -108,6 +111,14 @@ void QtDrawer::place() {
     case RectEdge::MaxX:
         at = QPoint(window.x() + window.width(), window.y() + (window.height() - size.height()) / 2);
         break;
+    }
+    // A window near the screen's edge, or large (a big list, a high scale
+    // factor), would push the note off the screen: it is kept on it, over
+    // the window's edge if need be.
+    if (const QScreen *screen = parent_->screen(); screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
     }
     panel_->move(at);
 }

@@ -15,4 +15,14 @@ std::string QtLocalization::uppercaseWithCurrentLocale(const std::string &text) 
     return locale_.toUpper(QString::fromStdString(text)).toStdString();
 }
 
+std::string QtLocalization::languageCode() const {
+    // The first of the user's languages that the window speaks, as the
+    // translations are chosen; English for all others.
+    for (const QString &language : locale_.uiLanguages()) {
+        if (language.startsWith(QLatin1String("de"))) return "de";
+        if (language.startsWith(QLatin1String("en"))) return "en";
+    }
+    return "en";
+}
+
 }  // namespace platform::qt

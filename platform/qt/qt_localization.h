@@ -16,6 +16,7 @@ public:
     // The installed translation of key, or the key itself when none has it.
     std::string localizedString(const std::string &key) override;
     std::string uppercaseWithCurrentLocale(const std::string &text) override;
+    std::string languageCode() const override;
 
 private:
     QLocale locale_;

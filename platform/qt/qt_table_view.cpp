@@ -99,6 +99,8 @@ QVariant JobTableModel::headerData(int section, Qt::Orientation orientation, int
 JobTableWidget::JobTableWidget(QWidget *parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // One stop for Tab: the arrows move inside the table, Tab leaves it.
+    setTabKeyNavigation(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setDropIndicatorShown(false);

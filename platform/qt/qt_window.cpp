@@ -1,5 +1,6 @@
 #include "platform/qt/qt_window.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -9,7 +10,41 @@
 
 namespace platform::qt {
 
-QtWindow::QtWindow(QMainWindow *window) : window_(window) {}
+QtWindow::QtWindow(QMainWindow *window) : window_(window) {
+    if (window_) window_->installEventFilter(this);
+}
+
+QtWindow::~QtWindow() {
+    if (window_) window_->removeEventFilter(this);
+}
+
+bool QtWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == window_) {
+        if (event->type() == QEvent::Resize && resizeAction_) {
+            resizeAction_();
+        } else if (event->type() == QEvent::Close && closeHandler_ && !closeHandler_()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QtWindow::allowResizingAbove(const Size &minimum) {
+    if (!window_) return;
+    const QRect content = contentGeometryForFrame(makeRect(0, 0, minimum.width, minimum.height), screenArea());
+    window_->setMinimumSize(content.size());
+    window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+bool QtWindow::isActive() const { return window_ && window_->isActiveWindow(); }
+
+void QtWindow::bringToFront() {
+    if (!window_) return;
+    if (window_->isMinimized()) window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+}
 
 QMainWindow *QtWindow::widgetOf(Window *window) {
     auto *qtWindow = dynamic_cast<QtWindow *>(window);
@@ -30,8 +65,8 @@ Rect QtWindow::frame() const {
 void QtWindow::setFrame(const Rect &frame, bool display, bool /*animate*/) {
     if (!window_) return;
     const QRect content = contentGeometryForFrame(frame, screenArea());
-    // The window is as large as its state view, no more: the user does not
-    // resize it, the states do.
+    // The window is as large as its state view: the states size it, and only
+    // allowResizingAbove lets the user change that.
     window_->setFixedSize(content.size());
     window_->setGeometry(content);
     // The central widget follows at once rather than at the next layout pass,

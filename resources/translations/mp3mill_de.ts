@@ -193,12 +193,12 @@
     </message>
     <message id="report.converted_one">
         <source>1 file converted</source>
-        <extracomment>Start view after a batch of one file that converted.</extracomment>
+        <extracomment>Start view after a batch in which one file converted.</extracomment>
         <translation>1 Datei umgewandelt</translation>
     </message>
     <message id="report.converted_many">
         <source>%1 files converted</source>
-        <extracomment>Start view after a batch in which every file converted; %1 is how many.</extracomment>
+        <extracomment>Start view after a batch; %1 is how many files converted.</extracomment>
         <translation>%1 Dateien umgewandelt</translation>
     </message>
     <message id="failure.open_input">
@@ -306,9 +306,9 @@
         <translation>Ordner öffnen</translation>
     </message>
     <message id="refused_files">
-        <source>%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2</source>
-        <extracomment>Alert after adding files or folders, when more than three files were refused. %1 is their number, %2 the first names, each on a line of its own.</extracomment>
-        <translation>%1 Dateien können nicht umgewandelt werden: Sie sind keine Mediendateien, die mp3mill lesen kann, oder ihre Länge lässt sich nicht bestimmen.%2</translation>
+        <source>%1 files cannot be converted:</source>
+        <extracomment>Alert after adding files or folders, when several files were refused. %1 is their number; each name and reason follow under it.</extracomment>
+        <translation>%1 Dateien können nicht umgewandelt werden:</translation>
     </message>
     <message id="common.add_folder">
         <source>Add Folder…</source>
@@ -379,6 +379,113 @@
     <message id="panel.add_folder">
         <source>Choose a Folder to Add</source>
         <translation>Ordner zum Hinzufügen wählen</translation>
+    </message>
+    <message id="refused_file">
+        <source>This file cannot be converted:</source>
+        <extracomment>Alert after adding files or folders, when one file was refused; its name and reason follow under it.</extracomment>
+        <translation>Diese Datei kann nicht umgewandelt werden:</translation>
+    </message>
+    <message id="left_out_files">
+        <source>%1 files were left out: a batch holds at most %2 files.</source>
+        <extracomment>Alert after adding files or folders beyond what one batch holds. %1 files were not added, %2 is the most one batch holds.</extracomment>
+        <translation>%1 Dateien wurden nicht aufgenommen: Ein Stapel fasst höchstens %2 Dateien.</translation>
+    </message>
+    <message id="refusal.no_such_file">
+        <source>no such file</source>
+        <extracomment>Why a file was not added: it does not exist (any more).</extracomment>
+        <translation>Datei nicht vorhanden</translation>
+    </message>
+    <message id="refusal.not_media">
+        <source>not a media file</source>
+        <extracomment>Why a file was not added.</extracomment>
+        <translation>keine Mediendatei</translation>
+    </message>
+    <message id="refusal.no_audio">
+        <source>no audio track</source>
+        <extracomment>Why a file was not added: it opens as media but has no sound (e.g. a video without sound).</extracomment>
+        <translation>keine Tonspur</translation>
+    </message>
+    <message id="refusal.no_duration">
+        <source>its length cannot be determined</source>
+        <extracomment>Why a file was not added.</extracomment>
+        <translation>ihre Länge lässt sich nicht bestimmen</translation>
+    </message>
+    <message id="refusal.implausible_format">
+        <source>its audio format is implausible</source>
+        <extracomment>Why a file was not added.</extracomment>
+        <translation>ihr Audioformat ist unplausibel</translation>
+    </message>
+    <message id="quit.question">
+        <source>Converting %1 files. Stop and quit?</source>
+        <extracomment>Question when the window is closed while a batch runs. %1 is the number of files not yet finished.</extracomment>
+        <translation>%1 Dateien werden umgewandelt. Anhalten und beenden?</translation>
+    </message>
+    <message id="quit.stop">
+        <source>Stop and Quit</source>
+        <extracomment>Button of the question above: stop the batch and quit.</extracomment>
+        <translation>Anhalten und beenden</translation>
+    </message>
+    <message id="quit.keep_converting">
+        <source>Keep Converting</source>
+        <extracomment>Button of the question above: go on converting, the window stays.</extracomment>
+        <translation>Weiter umwandeln</translation>
+    </message>
+    <message id="progress.files">
+        <source>Files: %@</source>
+        <extracomment>Progress view, while several files are converted at once. %@ is their names, separated by commas.</extracomment>
+        <translation>Dateien: %@</translation>
+    </message>
+    <message id="report.converted_none">
+        <source>No file converted</source>
+        <extracomment>Start view after a batch in which no file converted.</extracomment>
+        <translation>Keine Datei umgewandelt</translation>
+    </message>
+    <message id="report.keep">
+        <source>Keep in List</source>
+        <extracomment>Button of the end-of-batch alert: put the files that did not convert back in the list.</extracomment>
+        <translation>In der Liste behalten</translation>
+    </message>
+    <message id="report.discard">
+        <source>Discard</source>
+        <extracomment>Button of the end-of-batch alert: the files that did not convert are not kept.</extracomment>
+        <translation>Verwerfen</translation>
+    </message>
+    <message id="access.drop_area">
+        <source>Drop area: drop audio or video files here</source>
+        <translation>Ablagefläche: Audio- oder Videodateien hier ablegen</translation>
+    </message>
+    <message id="access.table">
+        <source>Files to convert</source>
+        <translation>Umzuwandelnde Dateien</translation>
+    </message>
+    <message id="access.progress">
+        <source>Progress of the whole batch</source>
+        <translation>Fortschritt des ganzen Stapels</translation>
+    </message>
+    <message id="access.percent">
+        <source>Percent of the whole batch</source>
+        <translation>Prozent des ganzen Stapels</translation>
+    </message>
+    <message id="access.slider1">
+        <source>MP3 quality, four choices</source>
+        <translation>MP3-Qualität, vier Stufen</translation>
+    </message>
+    <message id="access.slider2">
+        <source>MP3 quality, nine choices</source>
+        <translation>MP3-Qualität, neun Stufen</translation>
+    </message>
+    <message id="access.more_choices">
+        <source>Show the nine choices of quality</source>
+        <translation>Die neun Qualitätsstufen zeigen</translation>
+    </message>
+    <message id="access.fewer_choices">
+        <source>Show the four choices of quality</source>
+        <translation>Die vier Qualitätsstufen zeigen</translation>
+    </message>
+    <message id="quit.question_one">
+        <source>Converting 1 file. Stop and quit?</source>
+        <extracomment>Question when the window is closed while a batch of one file (or its last file) runs.</extracomment>
+        <translation>1 Datei wird umgewandelt. Anhalten und beenden?</translation>
     </message>
     <message id="prefs.replaygain">
         <source>Loudness tags (ReplayGain)</source>

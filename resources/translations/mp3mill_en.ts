@@ -193,12 +193,12 @@
     </message>
     <message id="report.converted_one">
         <source>1 file converted</source>
-        <extracomment>Start view after a batch of one file that converted.</extracomment>
+        <extracomment>Start view after a batch in which one file converted.</extracomment>
         <translation>1 file converted</translation>
     </message>
     <message id="report.converted_many">
         <source>%1 files converted</source>
-        <extracomment>Start view after a batch in which every file converted; %1 is how many.</extracomment>
+        <extracomment>Start view after a batch; %1 is how many files converted.</extracomment>
         <translation>%1 files converted</translation>
     </message>
     <message id="failure.open_input">
@@ -306,9 +306,9 @@
         <translation>Open Folder</translation>
     </message>
     <message id="refused_files">
-        <source>%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2</source>
-        <extracomment>Alert after adding files or folders, when more than three files were refused. %1 is their number, %2 the first names, each on a line of its own.</extracomment>
-        <translation>%1 files cannot be converted: they are not media files that mp3mill can read, or their length cannot be determined.%2</translation>
+        <source>%1 files cannot be converted:</source>
+        <extracomment>Alert after adding files or folders, when several files were refused. %1 is their number; each name and reason follow under it.</extracomment>
+        <translation>%1 files cannot be converted:</translation>
     </message>
     <message id="common.add_folder">
         <source>Add Folder…</source>
@@ -379,6 +379,113 @@
     <message id="panel.add_folder">
         <source>Choose a Folder to Add</source>
         <translation>Choose a Folder to Add</translation>
+    </message>
+    <message id="refused_file">
+        <source>This file cannot be converted:</source>
+        <extracomment>Alert after adding files or folders, when one file was refused; its name and reason follow under it.</extracomment>
+        <translation>This file cannot be converted:</translation>
+    </message>
+    <message id="left_out_files">
+        <source>%1 files were left out: a batch holds at most %2 files.</source>
+        <extracomment>Alert after adding files or folders beyond what one batch holds. %1 files were not added, %2 is the most one batch holds.</extracomment>
+        <translation>%1 files were left out: a batch holds at most %2 files.</translation>
+    </message>
+    <message id="refusal.no_such_file">
+        <source>no such file</source>
+        <extracomment>Why a file was not added: it does not exist (any more).</extracomment>
+        <translation>no such file</translation>
+    </message>
+    <message id="refusal.not_media">
+        <source>not a media file</source>
+        <extracomment>Why a file was not added.</extracomment>
+        <translation>not a media file</translation>
+    </message>
+    <message id="refusal.no_audio">
+        <source>no audio track</source>
+        <extracomment>Why a file was not added: it opens as media but has no sound (e.g. a video without sound).</extracomment>
+        <translation>no audio track</translation>
+    </message>
+    <message id="refusal.no_duration">
+        <source>its length cannot be determined</source>
+        <extracomment>Why a file was not added.</extracomment>
+        <translation>its length cannot be determined</translation>
+    </message>
+    <message id="refusal.implausible_format">
+        <source>its audio format is implausible</source>
+        <extracomment>Why a file was not added.</extracomment>
+        <translation>its audio format is implausible</translation>
+    </message>
+    <message id="quit.question">
+        <source>Converting %1 files. Stop and quit?</source>
+        <extracomment>Question when the window is closed while a batch runs. %1 is the number of files not yet finished.</extracomment>
+        <translation>Converting %1 files. Stop and quit?</translation>
+    </message>
+    <message id="quit.stop">
+        <source>Stop and Quit</source>
+        <extracomment>Button of the question above: stop the batch and quit.</extracomment>
+        <translation>Stop and Quit</translation>
+    </message>
+    <message id="quit.keep_converting">
+        <source>Keep Converting</source>
+        <extracomment>Button of the question above: go on converting, the window stays.</extracomment>
+        <translation>Keep Converting</translation>
+    </message>
+    <message id="progress.files">
+        <source>Files: %@</source>
+        <extracomment>Progress view, while several files are converted at once. %@ is their names, separated by commas.</extracomment>
+        <translation>Files: %@</translation>
+    </message>
+    <message id="report.converted_none">
+        <source>No file converted</source>
+        <extracomment>Start view after a batch in which no file converted.</extracomment>
+        <translation>No file converted</translation>
+    </message>
+    <message id="report.keep">
+        <source>Keep in List</source>
+        <extracomment>Button of the end-of-batch alert: put the files that did not convert back in the list.</extracomment>
+        <translation>Keep in List</translation>
+    </message>
+    <message id="report.discard">
+        <source>Discard</source>
+        <extracomment>Button of the end-of-batch alert: the files that did not convert are not kept.</extracomment>
+        <translation>Discard</translation>
+    </message>
+    <message id="access.drop_area">
+        <source>Drop area: drop audio or video files here</source>
+        <translation>Drop area: drop audio or video files here</translation>
+    </message>
+    <message id="access.table">
+        <source>Files to convert</source>
+        <translation>Files to convert</translation>
+    </message>
+    <message id="access.progress">
+        <source>Progress of the whole batch</source>
+        <translation>Progress of the whole batch</translation>
+    </message>
+    <message id="access.percent">
+        <source>Percent of the whole batch</source>
+        <translation>Percent of the whole batch</translation>
+    </message>
+    <message id="access.slider1">
+        <source>MP3 quality, four choices</source>
+        <translation>MP3 quality, four choices</translation>
+    </message>
+    <message id="access.slider2">
+        <source>MP3 quality, nine choices</source>
+        <translation>MP3 quality, nine choices</translation>
+    </message>
+    <message id="access.more_choices">
+        <source>Show the nine choices of quality</source>
+        <translation>Show the nine choices of quality</translation>
+    </message>
+    <message id="access.fewer_choices">
+        <source>Show the four choices of quality</source>
+        <translation>Show the four choices of quality</translation>
+    </message>
+    <message id="quit.question_one">
+        <source>Converting 1 file. Stop and quit?</source>
+        <extracomment>Question when the window is closed while a batch of one file (or its last file) runs.</extracomment>
+        <translation>Converting 1 file. Stop and quit?</translation>
     </message>
     <message id="prefs.replaygain">
         <source>Loudness tags (ReplayGain)</source>

@@ -32,6 +32,9 @@ protected:
         w.chooseFolder(out.path().string());
         w.files.present.insert(sources.begin(), sources.end());
         w.localization.overrides["progress.overall"] = "%1 of %2 files, %3 %";
+        platform::Preferences allAtOnce;
+        allAtOnce.worker_count = 3;
+        w.c().setPreferences(allAtOnce);
     }
     // One tick of the timer on the snapshot as the step leaves it.
     void tick(int32_t index, int32_t percent, int32_t finished, int32_t overall) {
@@ -58,7 +61,7 @@ TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheReportNamesIt) {
     fakes::FakeBatchRunner &runner = w.runner;
 
     tick(0, 40, 0, 10);
-    EXPECT_EQ(w.labelCurName.stringValue(), "File: first.wav");
+    EXPECT_EQ(w.labelCurName.stringValue(), "Files: first.wav, second.wav, third.flac");
     EXPECT_EQ(w.labelRemaining.stringValue(), "2");
     runner.setEntry(2, FILE_STATUS_DONE, FAILURE_NONE, 1000);
     tick(0, 80, 1, 60);
@@ -69,6 +72,7 @@ TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheReportNamesIt) {
     runner.shot.entries[0].outputPath = (out / "first.mp3").string();
     runner.shot.entries[2].outputPath = (out / "third.mp3").string();
     runner.isRunning = false;
+    w.panels.alertAnswer = platform::ModalResponseCancel;  // the failed file is not kept
     tick(3, 100, 3, 100);
 
     EXPECT_EQ(w.files.removed, (Paths{sources[0], sources[2]}));
@@ -78,11 +82,49 @@ TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheReportNamesIt) {
     EXPECT_TRUE(w.c().jobList().empty());
     EXPECT_TRUE(w.listInStep());
     EXPECT_FALSE(w.c().refreshTimer()->isValid());
-    // One alert names the failed file with its reason, and only it; not
-    // every file converted, so the start view shows no summary.
+    // One alert names the failed file with its reason, and only it, and
+    // offers to keep it; the start view still tells how many converted and
+    // leads to them.
     ASSERT_EQ(w.alertCount("report.heading"), 1u);
     EXPECT_EQ(w.panels.alerts.back().informativeText, "second.wav: " + text("failure.open_input"));
-    EXPECT_TRUE(w.labelSummary.isHidden());
+    EXPECT_EQ(w.panels.alerts.back().defaultButton, text("report.keep"));
+    EXPECT_EQ(w.panels.alerts.back().alternateButton, text("report.discard"));
+    EXPECT_FALSE(w.labelSummary.isHidden());
+    EXPECT_EQ(w.labelSummary.stringValue(), text("report.converted_many"));
+    EXPECT_FALSE(w.openFolderButton.isHidden());
+    w.c().action_open_output_folder();
+    EXPECT_EQ(w.workspace.folders, Paths{out.path().string()});
+}
+
+// After a cancel, the jobs that did not convert (stopped, not started) go
+// back in the list with fresh names in the same folder: one click converts
+// them again.
+TEST_F(ThreeJobs, TheJobsNotConvertedCanBeKeptAndConvertedAgain) {
+    w.c().action_convert();
+    w.runner.setEntry(0, FILE_STATUS_DONE, FAILURE_NONE, 1000);
+    w.runner.shot.entries[0].outputPath = (out / "first.mp3").string();
+    w.runner.setEntry(1, FILE_STATUS_PENDING, FAILURE_NONE, 500);
+    w.runner.shot.currentIndex = 2;
+    w.runner.isRunning = false;
+    // The stopped file's shorter MP3 stays; the next try writes beside it.
+    std::FILE *shorter = std::fopen((out / "second.mp3").c_str(), "w");
+    ASSERT_NE(shorter, nullptr);
+    std::fclose(shorter);
+    w.c().action_cancel_processing();
+
+    ASSERT_EQ(w.alertCount("report.heading"), 1u);
+    EXPECT_EQ(w.shownState(), &w.secondView);
+    EXPECT_EQ(w.inputs(), (Paths{sources[1], sources[2]}));
+    EXPECT_TRUE(w.listInStep());
+    w.c().action_open_output_folder();
+    EXPECT_TRUE(w.workspace.folders.empty()) << "the list view is shown, not the summary";
+    const std::size_t alerts = w.panels.alerts.size();
+    w.c().action_convert();
+    EXPECT_EQ(w.panels.alerts.size(), alerts) << "no folder to choose again";
+    ASSERT_EQ(w.runner.starts.size(), 2u);
+    ASSERT_EQ(w.runner.starts[1].entries.size(), 2u);
+    EXPECT_EQ(w.runner.starts[1].entries[0].output, (out / "second_0.mp3").string());
+    EXPECT_EQ(w.runner.starts[1].entries[1].output, (out / "third.mp3").string());
 }
 
 // Each outcome's line in the report, from the snapshot at the end.
@@ -90,6 +132,7 @@ TEST_F(ThreeJobs, TheReportHasALineForEachFileThatDidNotConvertWhole) {
     w.localization.overrides["report.stopped"] = "%1 stopped at %2";
     w.localization.overrides["report.stopped_empty"] = "%1 stopped";
     w.localization.overrides["report.not_started"] = "%1 not started";
+    w.panels.alertAnswer = platform::ModalResponseCancel;  // nothing kept
     struct Entry {
         uint8_t status, reason;
         int64_t writtenMs;
@@ -99,17 +142,18 @@ TEST_F(ThreeJobs, TheReportHasALineForEachFileThatDidNotConvertWhole) {
         std::vector<Entry> entries;
         int32_t endIndex;
         std::string report;  // "": no alert
+        const char *summary;
     };
     const Entry done{FILE_STATUS_DONE, FAILURE_NONE, 1000};
     const Entry pending{FILE_STATUS_PENDING, FAILURE_NONE, 0};
     const std::vector<Case> cases = {
-        {"all converted", {done, done, done}, 3, ""},
+        {"all converted", {done, done, done}, 3, "", "report.converted_many"},
         {"failed", {done, done, {FILE_STATUS_FAILED, FAILURE_WRITE, 0}}, 3,
-         "third.flac: " + text("failure.write")},
+         "third.flac: " + text("failure.write"), "report.converted_many"},
         {"stopped mid-file, nothing started after", {done, {FILE_STATUS_PENDING, FAILURE_NONE, 500}, pending}, 2,
-         "second.wav stopped at 0:00\n1 not started"},
+         "second.wav stopped at 0:00\n1 not started", "report.converted_one"},
         {"stopped before writing", {{FILE_STATUS_PENDING, FAILURE_NONE, 0}, pending, pending}, 1,
-         "first.wav stopped\n2 not started"},
+         "first.wav stopped\n2 not started", "report.converted_none"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,14 +171,15 @@ TEST_F(ThreeJobs, TheReportHasALineForEachFileThatDidNotConvertWhole) {
             w.c().action_cancel_processing();
         if (c.report.empty()) {
             EXPECT_EQ(w.panels.alerts.size(), alertsBefore);
-            EXPECT_FALSE(w.labelSummary.isHidden());
-            EXPECT_EQ(w.labelSummary.stringValue(), text("report.converted_many"));
         } else {
             ASSERT_EQ(w.panels.alerts.size(), alertsBefore + 1);
             EXPECT_EQ(w.panels.alerts.back().message, text("report.heading"));
             EXPECT_EQ(w.panels.alerts.back().informativeText, c.report);
-            EXPECT_TRUE(w.labelSummary.isHidden());
         }
+        EXPECT_EQ(w.shownState(), &w.firstView);
+        EXPECT_FALSE(w.labelSummary.isHidden());
+        EXPECT_EQ(w.labelSummary.stringValue(), text(c.summary));
+        EXPECT_EQ(w.openFolderButton.isHidden(), std::string(c.summary) == "report.converted_none");
     }
 }
 
@@ -163,6 +208,9 @@ TEST(Batch, ASourceCutShortIsReported) {
 class Cancel : public ::testing::Test {
 protected:
     void SetUp() override {
+        platform::Preferences oneAtATime;
+        oneAtATime.worker_count = 1;
+        w.c().setPreferences(oneAtATime);
         w.add({F().video, F().wav});
         w.chooseFolder(out.path().string());
         ASSERT_NE(w.drawers.last, nullptr);
@@ -171,6 +219,7 @@ protected:
         w.runner.shot.progressPercent = 30;
         w.runner.setEntry(0, FILE_STATUS_PENDING, FAILURE_NONE, 300);
         ASSERT_TRUE(w.timers.latest()->fire());
+        w.panels.alertAnswer = platform::ModalResponseCancel;  // the report keeps nothing
     }
     fixtures::TempDir out;
     fakes::Window w;

@@ -98,30 +98,37 @@ TEST(Convert, OutputFolderAlertNamesTheJobsWithoutOutputFile) {
     }
 }
 
-// A list as long as a batch holds starts; one more job and it is refused
-// as a whole.
-TEST(Convert, MoreJobsThanABatchHoldsAreRefused) {
+// The list stops growing at what one batch holds: the files beyond are not
+// probed, and one alert says how many were left out, also beside refused
+// files. A full list converts.
+TEST(Convert, TheListStopsAtTheBatchCapacityWithOneAlert) {
     fixtures::TempDir in, out;
     fakes::Window w;
     w.runner.maxEntries = 4;
-    w.dropArea.performDragOperation(links(in.path(), 5));
-    ASSERT_EQ(w.c().jobList().count(), 5u);
-    w.chooseFolder(out.path().string());
-    w.c().action_convert();
-    EXPECT_EQ(w.alertCount("too_many_files"), 1u);
-    EXPECT_EQ(w.panels.alerts.size(), 1u);
-    EXPECT_EQ(w.shownState(), &w.secondView);
-    EXPECT_EQ(w.c().jobList().count(), 5u);
-    expectNoBatch(w);
+    w.localization.overrides["left_out_files"] = "%1 left out of %2";
+    w.localization.overrides["refused_files"] = "%1 refused";
+    Paths six = links(in.path(), 6);
+    w.dropArea.performDragOperation(six);
+    EXPECT_EQ(w.c().jobList().count(), 4u);
+    EXPECT_EQ(w.log.countPrefix("duration:"), 4u) << "files beyond the capacity are not probed";
+    ASSERT_EQ(w.panels.alerts.size(), 1u);
+    EXPECT_EQ(w.panels.alerts[0].message, "2 left out of 4");
 
+    // Refused files take no room; at the end, they and the ones left out share the alert.
     w.table.userSelects(0);
     w.c().action_delete_row();
+    w.c().acceptDrop(&w.table, {F().junk, six[4], six[5]}, 0, 1);
+    EXPECT_EQ(w.c().jobList().count(), 4u);
+    ASSERT_EQ(w.panels.alerts.size(), 2u);
+    EXPECT_EQ(w.panels.alerts[1].message, fakes::FakeLocalization::textFor("refused_file"));
+    EXPECT_NE(w.panels.alerts[1].informativeText.find("1 left out of 4"), std::string::npos);
+
+    w.chooseFolder(out.path().string());
     w.c().action_convert();
-    EXPECT_EQ(w.panels.alerts.size(), 1u);
     EXPECT_EQ(w.shownState(), &w.thirdView);
     ASSERT_EQ(w.runner.starts.size(), 1u);
     EXPECT_EQ(w.runner.starts[0].entries.size(), 4u);
-    EXPECT_EQ(w.runner.starts[0].entries.back().input, (in.path() / "4.wav").string());
+    EXPECT_EQ(w.runner.starts[0].entries.back().input, six[4]);
 }
 
 // The start hands every job and the chosen quality to the runner, and shows
@@ -202,9 +209,13 @@ protected:
         }
         w.add(sources);
         w.chooseFolder(out.path().string());
+        platform::Preferences twoAtOnce;
+        twoAtOnce.worker_count = 2;
+        w.c().setPreferences(twoAtOnce);
         w.c().action_convert();
         ASSERT_EQ(w.runner.starts.size(), 1u);
         w.files.present.insert(sources.begin(), sources.end());
+        w.panels.alertAnswer = platform::ModalResponseCancel;  // the end-of-batch report keeps nothing
     }
     void tick(int32_t index, int32_t percent) {
         w.runner.shot.currentIndex = index;
@@ -222,11 +233,14 @@ protected:
     Paths sources;
 };
 
+// The labels name the files running (two at once here); the bar and the
+// percentage show the whole batch and never go back, whatever the snapshot
+// says.
 TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
     w.c().setNeedTrash(1);
     struct Step {
-        int32_t index, percent;
-        int doneOrFailed;  // -1: none; status written for entry index-1 before the tick
+        int32_t index, overall;
+        int doneOrFailed;  // -1: none; the entry whose final status comes before the tick
         uint8_t status;
         const char *name, *method, *remaining;
         double bar;
@@ -234,16 +248,18 @@ TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
     };
     const std::vector<Step> steps = {
         {-1, 0, -1, 0, "", "", "3", 0, {true, true, true}},
-        {0, 40, -1, 0, "File: one.WAV", "Method: WAV - mp3", "2", 40, {true, true, true}},
-        // The engine moved on; the percentage is still the previous job's.
-        {1, 100, 0, FILE_STATUS_DONE, "File: two.flac", "Method: flac - mp3", "1", 100, {false, true, true}},
-        {2, 150, 1, FILE_STATUS_FAILED, "File: three", "Method:  - mp3", "0", 100, {false, true, true}},
-        {2, 7, -1, 0, "File: three", "Method:  - mp3", "0", 7, {false, true, true}},
+        {0, 20, -1, 0, "Files: one.WAV, two.flac", "Method: WAV, flac - mp3", "2", 20, {true, true, true}},
+        // The second failed first: its worker took the third.
+        {0, 61, 1, FILE_STATUS_FAILED, "Files: one.WAV, three", "Method: WAV - mp3", "2", 61, {true, true, true}},
+        // The lowest unfinished moved on, the figure read lower: the bar stays.
+        {2, 50, 0, FILE_STATUS_DONE, "File: three", "Method:  - mp3", "0", 61, {false, true, true}},
+        {2, 150, -1, 0, "File: three", "Method:  - mp3", "0", 100, {false, true, true}},
     };
     for (const Step &step : steps) {
-        SCOPED_TRACE(testing::Message() << "index " << step.index << " percent " << step.percent);
+        SCOPED_TRACE(testing::Message() << "index " << step.index << " overall " << step.overall);
         if (step.doneOrFailed >= 0) w.runner.setEntry(static_cast<std::size_t>(step.doneOrFailed), step.status);
-        tick(step.index, step.percent);
+        w.runner.shot.overallPercent = step.overall;
+        tick(step.index, 0);
         EXPECT_EQ(w.labelCurName.stringValue(), step.name);
         EXPECT_EQ(w.labelMethod.stringValue(), step.method);
         EXPECT_EQ(w.labelRemaining.stringValue(), step.remaining);
@@ -268,6 +284,7 @@ TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
 TEST_F(Tick, TheProgressLinesComeFromTheLocalizedFormatStrings) {
     w.localization.overrides[app::text::kProgressFile] = "Datei: %@";
     w.localization.overrides[app::text::kProgressMethod] = "Verfahren: %@ → mp3 (%@)";
+    w.runner.setEntry(2, FILE_STATUS_DONE);  // one file running
     tick(1, 10);
     EXPECT_EQ(w.labelCurName.stringValue(), "Datei: two.flac");
     EXPECT_EQ(w.labelMethod.stringValue(), "Verfahren: flac → mp3 (flac)");
@@ -315,6 +332,7 @@ TEST_F(Tick, ASourceAlreadyGoneOnlyLogsTheError) {
 
 TEST_F(Tick, AStopRequestEndsTheBatch) {
     w.runner.shot.stopRequested = true;
+    w.runner.setEntry(2, FILE_STATUS_DONE);
     tick(1, 30);
     EXPECT_EQ(w.labelCurName.stringValue(), "File: two.flac");
     EXPECT_EQ(w.shownState(), &w.firstView);

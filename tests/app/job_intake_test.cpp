@@ -69,34 +69,41 @@ TEST(Intake, DuplicatesAreSkippedSilently) {
     EXPECT_EQ(w.log.countPrefix("duration:"), 3u);
 }
 
-TEST(Intake, RefusedFilesGetOneAlertEachAndTheRestIsAdded) {
-    fakes::Window w;
+// One intake gives one alert at most: every refused file on a line of its
+// own, with its own reason, in the order given.
+TEST(Intake, RefusedFilesGetOneAlertNamingEachWithItsReason) {
+    fixtures::TempDir dir;
     const std::string missing = (F().folder / "missing.wav").string();
-    w.dropArea.performDragOperation({F().junk, F().wav, missing, F().flac});
+    const fs::path silent = dir / "picture.mkv";
+    ASSERT_TRUE(fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=duration=1:size=32x32:rate=5", "-c:v", "ffv1",
+                                     silent.string()}));
+    fakes::Window w;
+    w.localization.overrides["refused_files"] = "%1 refused";
+    w.dropArea.performDragOperation({F().junk, F().wav, missing, silent.string(), F().junk, F().flac});
     EXPECT_EQ(w.inputs(), (Paths{F().wav, F().flac}));
-    ASSERT_EQ(w.panels.alerts.size(), 2u);
-    for (const auto &alert : w.panels.alerts) {
-        EXPECT_EQ(alert.title, "");
-        EXPECT_EQ(alert.message, fakes::FakeLocalization::textFor("wx"));
-        EXPECT_EQ(alert.defaultButton, "OK");
-        EXPECT_EQ(alert.alternateButton, "");
-    }
-    // Each alert names its own file.
-    EXPECT_EQ(w.panels.alerts[0].informativeText, F().junk);
-    EXPECT_EQ(w.panels.alerts[1].informativeText, missing);
+    ASSERT_EQ(w.panels.alerts.size(), 1u);
+    const auto &alert = w.panels.alerts[0];
+    EXPECT_EQ(alert.message, "3 refused");
+    EXPECT_EQ(alert.defaultButton, "OK");
+    EXPECT_EQ(alert.alternateButton, "");
+    const std::string junk = fs::path(F().junk).filename().string();
+    EXPECT_EQ(alert.informativeText, junk + ": text of refusal.not_media\n"
+                                            "missing.wav: text of refusal.no_such_file\n"
+                                            "picture.mkv: text of refusal.no_audio");
     EXPECT_EQ(w.shownState(), &w.secondView);
     EXPECT_EQ(w.table.column(app::kColumnFile), (Paths{"tone.wav", "tone.flac"}));
 }
 
-TEST(Intake, EveryFileRefusedStillShowsTheEmptyList) {
+// A list that the refusals leave empty is no list: the drop area stays.
+TEST(Intake, AnIntakeLeftEmptyByRefusalsStaysAtTheDropArea) {
     fakes::Window w;
     const std::string missing = (F().folder / "missing.wav").string();
     w.dropArea.performDragOperation({F().junk, missing});
     EXPECT_TRUE(w.c().jobList().empty());
-    EXPECT_EQ(w.alertCount("wx"), 2u);
-    EXPECT_EQ(w.shownState(), &w.secondView);
-    EXPECT_EQ(w.window.frame(), platform::makeRect(100, 200, 600, 403));
-    EXPECT_TRUE(w.table.column(app::kColumnFile).empty());
+    EXPECT_EQ(w.panels.alerts.size(), 1u);
+    EXPECT_EQ(w.alertCount("refused_files"), 1u);
+    EXPECT_EQ(w.shownState(), &w.firstView);
+    EXPECT_TRUE(w.window.changes.empty());
 }
 
 // A folder, dropped or chosen in the folder panel, adds the media files in
@@ -109,7 +116,10 @@ TEST(Intake, FolderAddsTheMediaInsideInPathOrder) {
     const Paths expected = {media::copyTo(F().wav, d, "a.wav"), media::copyTo(F().flac, d, "b.flac"),
                             media::copyTo(F().flac, d / "sub", "x.flac")};
     media::copyTo(F().wav, d, ".hidden.wav");
-    media::copyTo(F().junk, d, "notes.txt");
+    // Beside the music, passed over without a word; a broken one is refused.
+    for (const char *quiet : {"notes.txt", "cover.jpg", "Folder.JPG", "album.m3u", "rip.log"})
+        media::copyTo(F().junk, d, quiet);
+    media::copyTo(F().junk, d / "sub", "broken.flac");
     const std::string loose = media::copyTo(F().mono48, dir.path(), "loose.wav");
     for (const bool panel : {false, true}) {
         SCOPED_TRACE(panel ? "folder panel" : "drop");
@@ -127,7 +137,8 @@ TEST(Intake, FolderAddsTheMediaInsideInPathOrder) {
         all.push_back(loose);
         EXPECT_EQ(w.inputs(), all);
         EXPECT_TRUE(w.listInStep());
-        EXPECT_EQ(w.alertCount("wx"), 1u);  // notes.txt
+        ASSERT_EQ(w.panels.alerts.size(), 1u);
+        EXPECT_EQ(w.panels.alerts[0].informativeText, "D/sub/broken.flac: text of refusal.not_media");
         std::vector<std::string> folders;
         for (const joblist::NodeInfo &node : w.c().jobList().nodeArray()) folders.push_back(node.relativeFolder);
         EXPECT_EQ(folders, (Paths{"D", "D", "D/sub", ""}));
@@ -139,30 +150,31 @@ TEST(Intake, FolderAddsTheMediaInsideInPathOrder) {
     }
 }
 
-// Up to three refused files of one intake get an alert each; more get one
-// alert that counts them and names them.
+// However many are refused, one alert: one file is named with its reason,
+// more are counted, and past twenty the rest are counted under the list. A
+// picture given by itself (not found in a folder) is refused like any file:
+// it opens as an image, without audio.
 TEST(Intake, ManyRefusedFilesGetOneAlertListingThem) {
-    for (const int refused : {3, 4, 12}) {
+    for (const int refused : {1, 3, 25}) {
         SCOPED_TRACE(refused);
         fixtures::TempDir dir;
         Paths paths;
         for (int i = 0; i < refused; ++i)
-            paths.push_back(media::copyTo(F().junk, dir.path(), "junk" + std::to_string(i + 10) + ".txt"));
+            paths.push_back(media::copyTo(F().junk, dir.path(), "junk" + std::to_string(i + 10) + ".jpg"));
         paths.push_back(F().wav);
         fakes::Window w;
-        w.localization.overrides["refused_files"] = "%1 refused:%2";
+        w.localization.overrides["refused_files"] = "%1 refused";
+        w.localization.overrides["alert.more_files"] = "and %1 more";
         w.dropArea.performDragOperation(paths);
         EXPECT_EQ(w.inputs(), Paths{F().wav});
-        if (refused <= 3) {
-            EXPECT_EQ(w.alertCount("wx"), static_cast<std::size_t>(refused));
-            EXPECT_EQ(w.panels.alerts.size(), static_cast<std::size_t>(refused));
-            continue;
-        }
         ASSERT_EQ(w.panels.alerts.size(), 1u);
-        std::string expected = std::to_string(refused) + " refused:";
-        for (int i = 0; i < std::min(refused, 10); ++i) expected += "\njunk" + std::to_string(i + 10) + ".txt";
-        if (refused > 10) expected += "\n…";
-        EXPECT_EQ(w.panels.alerts[0].message, expected);
+        EXPECT_EQ(w.panels.alerts[0].message, refused == 1 ? fakes::FakeLocalization::textFor("refused_file")
+                                                           : std::to_string(refused) + " refused");
+        std::string expected;
+        for (int i = 0; i < std::min(refused, 20); ++i)
+            expected += (i == 0 ? "" : "\n") + ("junk" + std::to_string(i + 10) + ".jpg: text of refusal.no_audio");
+        if (refused > 20) expected += "\nand " + std::to_string(refused - 20) + " more";
+        EXPECT_EQ(w.panels.alerts[0].informativeText, expected);
     }
 }
 
@@ -220,8 +232,8 @@ TEST(Intake, JobRecordFromAProbe) {
 }
 
 // Media that cannot give an MP3 is refused like a file that is not media,
-// with the same alert naming it: a video without an audio track, and a WAV
-// whose header claims a rate no audio has.
+// each with the reason that applies: a video without an audio track, and a
+// WAV whose header claims a rate no audio has.
 TEST(Intake, FilesWithoutPlausibleAudioAreRefused) {
     fixtures::TempDir dir;
     const fs::path silent = dir / "picture.mkv";
@@ -238,9 +250,9 @@ TEST(Intake, FilesWithoutPlausibleAudioAreRefused) {
     fakes::Window w;
     w.dropArea.performDragOperation({silent.string(), F().wav, claims.string()});
     EXPECT_EQ(w.inputs(), (Paths{F().wav}));
-    ASSERT_EQ(w.alertCount("wx"), 2u);
-    EXPECT_NE(w.panels.alerts[0].informativeText.find("picture.mkv"), std::string::npos);
-    EXPECT_NE(w.panels.alerts[1].informativeText.find("claims.wav"), std::string::npos);
+    ASSERT_EQ(w.panels.alerts.size(), 1u);
+    EXPECT_EQ(w.panels.alerts[0].informativeText,
+              "picture.mkv: text of refusal.no_audio\nclaims.wav: text of refusal.implausible_format");
 }
 
 class Replace : public ::testing::Test {

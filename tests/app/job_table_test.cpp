@@ -193,7 +193,7 @@ TEST(TableDrops, ValidationOffersCopyAndDropsAreAccepted) {
     EXPECT_TRUE(w.log.contains("drag"));
     EXPECT_TRUE(w.c().acceptDrop(&w.table, {media::files().junk}, 0, 0));  // refused, still accepted
     EXPECT_TRUE(w.log.contains("accept array:(\"" + media::files().junk + "\")"));
-    EXPECT_EQ(w.alertCount("wx"), 1u);
+    EXPECT_EQ(w.alertCount("refused_file"), 1u);
 }
 
 }  // namespace

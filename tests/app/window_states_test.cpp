@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "app/app_delegate.h"
 #include "tests/app/harness.h"
 #include "tests/app/media.h"
+#include "tests/support/media_fixtures.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ TEST(StartUp, FirstStateWithEmptyListAndHiddenCheckBox) {
 // state view's size plus 20, displayed and animated.
 TEST(WindowStates, FramesOfEveryTransitionKeepTheOrigin) {
     fakes::Window w;
+    const std::vector<std::string> wav{media::files().wav};
     struct Step {
         const char *what;
         std::function<void()> act;
@@ -53,15 +56,15 @@ TEST(WindowStates, FramesOfEveryTransitionKeepTheOrigin) {
         platform::Rect window;
     };
     const std::vector<Step> steps = {
-        {"drop on the drop area", [&] { w.dropArea.performDragOperation({}); }, &w.secondView,
+        {"drop on the drop area", [&] { w.dropArea.performDragOperation(wav); }, &w.secondView,
          makeRect(100, 200, 600, 403)},
-        {"drop on the table", [&] { w.c().acceptDrop(&w.table, {}, 0, 1); }, &w.secondView,
+        {"drop on the table", [&] { w.c().acceptDrop(&w.table, {media::files().flac}, 0, 1); }, &w.secondView,
          makeRect(100, 200, 600, 403)},
         {"reset", [&] { w.c().action_reset(); }, &w.firstView, makeRect(100, 200, 480, 365)},
-        {"files chosen in mode 1", [&] { w.c().action_add_file(); w.panels.ok({}); }, &w.secondView,
+        {"files chosen in mode 1", [&] { w.c().action_add_file(); w.panels.ok(wav); }, &w.secondView,
          makeRect(100, 200, 600, 403)},
-        {"files chosen in mode 2", [&] { w.c().action_add2(); w.panels.ok({}); }, &w.secondView,
-         makeRect(100, 200, 600, 403)},
+        {"files chosen in mode 2", [&] { w.c().action_add2(); w.panels.ok({media::files().flac}); },
+         &w.secondView, makeRect(100, 200, 600, 403)},
         {"reset again", [&] { w.c().action_reset(); }, &w.firstView, makeRect(100, 200, 480, 365)},
     };
     for (const Step &step : steps) {
@@ -78,16 +81,41 @@ TEST(WindowStates, FramesOfEveryTransitionKeepTheOrigin) {
     EXPECT_EQ(w.log.count("pos 100.000000 200.000000"), 2u);
 }
 
-// The window takes the state view's size from before the entry; the view
-// itself is then given its coded size.
-TEST(WindowStates, EntryUsesTheViewSizeFromBeforeTheEntry) {
-    fakes::Window w;
-    w.secondView.setFrame(makeRect(0, 0, 500, 300));
-    w.dropArea.performDragOperation({});
-    EXPECT_EQ(w.window.frame(), makeRect(100, 200, 500, 320));
-    EXPECT_EQ(w.secondView.frame(), makeRect(0, 0, 600, 383));
-    w.c().acceptDrop(&w.table, {}, 0, 1);
-    EXPECT_EQ(w.window.frame(), makeRect(100, 200, 600, 403));
+// The list view can be made larger, never smaller than its default; the
+// size the user gave it comes back with the next list and the next run,
+// while the other states keep their own sizes.
+TEST(WindowStates, TheListViewFollowsTheWindowAndKeepsItsSize) {
+    std::map<std::string, std::string> kept;
+    {
+        fakes::Window w;
+        w.dropArea.performDragOperation({media::files().wav});
+        ASSERT_EQ(w.shownState(), &w.secondView);
+        EXPECT_EQ(w.window.resizableAbove, (platform::Size{600, 403}));
+        w.window.userResizes({900, 700});
+        EXPECT_EQ(w.secondView.frame(), makeRect(0, 0, 900, 680));
+        // The window manager reporting a size below the minimum (another
+        // state's, on its way) changes nothing.
+        w.window.userResizes({480, 365});
+        EXPECT_EQ(w.secondView.frame(), makeRect(0, 0, 900, 680));
+        w.window.userResizes({900, 700});
+
+        w.c().action_reset();
+        EXPECT_EQ(w.window.frame().size, (platform::Size{480, 365}));
+        EXPECT_FALSE(w.window.resizableAbove.has_value());
+        w.window.userResizes({480, 365});
+        w.dropArea.performDragOperation({media::files().wav});
+        EXPECT_EQ(w.window.frame(), makeRect(100, 200, 900, 700));
+        kept = w.settings.values;
+    }
+    fakes::Window next("file:///usr/share/mp3mill/help/", kept);
+    next.dropArea.performDragOperation({media::files().wav});
+    EXPECT_EQ(next.window.frame().size, (platform::Size{900, 700}));
+    EXPECT_EQ(next.secondView.frame(), makeRect(0, 0, 900, 680));
+
+    // A kept size below the default (an older, smaller layout) gives the default.
+    fakes::Window small("file:///usr/share/mp3mill/help/", {{"window/listSize", "500 300"}});
+    small.dropArea.performDragOperation({media::files().wav});
+    EXPECT_EQ(small.window.frame().size, (platform::Size{600, 403}));
 }
 
 // Growing about the lower-left corner near the top or right edge would put
@@ -114,7 +142,7 @@ TEST(WindowStates, TheGrownWindowIsMovedOntoTheScreen) {
         fakes::Window w;
         w.window.screen = c.screen;
         w.window.frame_.origin = c.start;
-        w.dropArea.performDragOperation({});
+        w.dropArea.performDragOperation({media::files().wav});
         EXPECT_EQ(w.window.frame(), (platform::Rect{c.second, {600, 403}}));
         w.c().action_reset();
         EXPECT_EQ(w.window.frame(), (platform::Rect{c.back, {480, 365}}));
@@ -146,7 +174,7 @@ TEST(WindowStates, ResetClosesTheDrawerAndEmptiesTheList) {
 
 TEST(WindowStates, ResetWithoutDrawerDoesNotCreateOne) {
     fakes::Window w;
-    w.dropArea.performDragOperation({});
+    w.dropArea.performDragOperation({media::files().wav});
     w.c().action_reset();
     EXPECT_TRUE(w.drawers.creations.empty());
 }
@@ -163,6 +191,66 @@ TEST(Help, OpensTheHowToPageUnderTheBaseAddress) {
         EXPECT_TRUE(w.log.contains("Let's jump"));
         EXPECT_EQ(w.shownState(), &w.firstView);
     }
+}
+
+TEST(Help, TheWindowsLanguagePicksThePage) {
+    fakes::Window w("https://example.org/help/");
+    w.localization.language = "de";
+    w.c().action_help();
+    EXPECT_EQ(w.workspace.urls, std::vector<std::string>{"https://example.org/help/de/how-to-convert-mp3.html"});
+}
+
+// Closing the window while a batch runs asks first; keeping on converting
+// leaves everything as it was, stopping stops the batch as a cancel does.
+TEST(Closing, DuringABatchAsksBeforeStopping) {
+    fixtures::TempDir out;
+    fakes::Window w;
+    EXPECT_TRUE(w.window.userCloses()) << "no batch: closes without a word";
+    w.add({media::files().wav, media::files().flac, media::files().mono48});
+    w.chooseFolder(out.path().string());
+    w.c().action_convert();
+    w.runner.shot.filesFinished = 1;
+    w.localization.overrides["quit.question"] = "Converting %1 files. Stop and quit?";
+
+    w.panels.alertAnswers = {platform::ModalResponseCancel};
+    EXPECT_FALSE(w.window.userCloses());
+    ASSERT_EQ(w.panels.alerts.size(), 1u);
+    EXPECT_EQ(w.panels.alerts[0].message, "Converting 2 files. Stop and quit?");
+    EXPECT_EQ(w.panels.alerts[0].defaultButton, fakes::FakeLocalization::textFor("quit.stop"));
+    EXPECT_EQ(w.panels.alerts[0].alternateButton, fakes::FakeLocalization::textFor("quit.keep_converting"));
+    EXPECT_EQ(w.runner.stopRequests, 0);
+    EXPECT_EQ(w.shownState(), &w.thirdView);
+
+    EXPECT_TRUE(w.window.userCloses());
+    EXPECT_EQ(w.runner.stopRequests, 1);
+    EXPECT_EQ(w.panels.alerts.size(), 2u);
+    // Stopped already (the files in flight are finishing): no question again.
+    EXPECT_TRUE(w.window.userCloses());
+    EXPECT_EQ(w.panels.alerts.size(), 2u);
+}
+
+// Files handed over from outside join like a drop and bring the window to
+// the front; during a batch they wait for its end.
+TEST(OpenFiles, JoinTheListOrWaitForTheBatch) {
+    fixtures::TempDir out;
+    fakes::Window w;
+    w.c().openFiles({media::files().wav});
+    EXPECT_EQ(w.window.raises, 1);
+    EXPECT_EQ(w.shownState(), &w.secondView);
+    w.c().openFiles({media::files().flac, media::files().junk});
+    EXPECT_EQ(w.inputs(), (std::vector<std::string>{media::files().wav, media::files().flac}));
+    EXPECT_EQ(w.panels.alerts.size(), 1u);
+
+    w.chooseFolder(out.path().string());
+    w.c().action_convert();
+    w.c().openFiles({media::files().mono48});
+    EXPECT_EQ(w.window.raises, 3);
+    EXPECT_EQ(w.shownState(), &w.thirdView);
+    EXPECT_EQ(w.runner.starts.back().entries.size(), 2u);
+    w.runner.finishAll();
+    ASSERT_TRUE(w.timers.latest()->fire());
+    EXPECT_EQ(w.shownState(), &w.secondView);
+    EXPECT_EQ(w.inputs(), std::vector<std::string>{media::files().mono48});
 }
 
 TEST(AppDelegate, CentresItsWindowAndQuitsWithTheLastWindow) {

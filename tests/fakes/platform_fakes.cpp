@@ -48,6 +48,7 @@ void FakePanels::completeSheet(int result, std::vector<std::string> paths) {
 std::string FakeLocalization::textFor(const std::string &key) {
     if (key == app::text::kProgressFile) return "File: %@";
     if (key == app::text::kProgressMethod) return "Method: %@ - mp3";
+    if (key == app::text::kProgressFiles) return "Files: %@";
     return "text of " + key;
 }
 

@@ -68,12 +68,31 @@ public:
     platform::Rect frame() const override { return frame_; }
     void setFrame(const platform::Rect &frame, bool display, bool animate) override {
         frame_ = frame;
+        resizableAbove.reset();
         changes.push_back({frame, display, animate});
     }
     void center() override { ++centerCalls; }
     platform::Rect visibleScreenFrame() const override { return screen; }
+    void allowResizingAbove(const platform::Size &minimum) override { resizableAbove = minimum; }
+    void setResizeAction(std::function<void()> action) override { resizeAction = std::move(action); }
+    void setCloseRequestHandler(std::function<bool()> handler) override { closeHandler = std::move(handler); }
+    bool isActive() const override { return active; }
+    void bringToFront() override { ++raises; }
+
+    // The user drags the window to this size (frame size, title bar included).
+    void userResizes(platform::Size size) {
+        frame_.size = size;
+        if (resizeAction) resizeAction();
+    }
+    // The user closes the window: whether it closes.
+    bool userCloses() { return !closeHandler || closeHandler(); }
 
     platform::Rect frame_;
+    std::optional<platform::Size> resizableAbove;
+    std::function<void()> resizeAction;
+    std::function<bool()> closeHandler;
+    bool active = true;
+    int raises = 0;
     // Large enough that the layout's frames never touch its edges.
     platform::Rect screen = platform::makeRect(0, 0, 1920, 1080);
     std::vector<FrameChange> changes;
@@ -194,7 +213,10 @@ public:
                                  const std::string &informativeText, const std::string &defaultButton,
                                  const std::string &alternateButton) override {
         alerts.push_back({title, message, defaultButton, alternateButton, informativeText});
-        return platform::ModalResponseOK;
+        if (alertAnswers.empty()) return alertAnswer;
+        const int answer = alertAnswers.front();
+        alertAnswers.pop_front();
+        return answer;
     }
 
     // Closes the oldest open sheet with the result and paths; calls its
@@ -207,6 +229,10 @@ public:
     std::vector<Request> requests;  // every sheet begun, oldest first
     int sheetsBegun = 0;
     std::vector<Alert> alerts;
+    // How the alerts are answered: from the queue, then alertAnswer
+    // (ModalResponseOK: the default button; ModalResponseCancel: the other).
+    std::deque<int> alertAnswers;
+    int alertAnswer = platform::ModalResponseOK;
     std::deque<Answer> answers;
     std::function<void(std::function<void()>)> deliverLater;
 };
@@ -247,9 +273,11 @@ class FakeLocalization : public platform::Localization {
 public:
     std::string localizedString(const std::string &key) override;
     std::string uppercaseWithCurrentLocale(const std::string &text) override;
+    std::string languageCode() const override { return language; }
     static std::string textFor(const std::string &key);
 
     std::map<std::string, std::string> overrides;
+    std::string language = "en";
 };
 
 class FakeLog : public platform::SystemLog {

@@ -62,6 +62,30 @@ TEST_F(WindowConversion, ConvertsTwoFilesEndToEnd) {
     EXPECT_TRUE(fs::exists(first)) << "sources are kept";
 }
 
+// Esc in the progress view is Cancel: back to the start at once, the file in
+// flight finished as a shorter MP3 and reported.
+TEST_F(WindowConversion, EscapeCancelsTheBatch) {
+    fixtures::TempDir dir;
+    const fs::path source = dir / "long.flac";
+    ASSERT_TRUE(fixtures::makeTone(source, 600.0, 44100, 2, {"-c:a", "flac"}));
+    start();
+    const auto &w = this->w();
+    panels.alertAnswer = platform::ModalResponseCancel;  // the report keeps nothing
+    panels.answers.push_back({platform::ModalResponseOK, {source.string()}});
+    panels.answers.push_back({platform::ModalResponseOK, {dir.path().string()}});
+    w.addFilesButton->click();
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 2; }));
+    w.folderButton->click();
+    ASSERT_TRUE(guitest::waitFor([&] { return !shell->controller().jobList().nodeArray()[0].outputFile.empty(); }));
+    w.convertButton->click();
+    ASSERT_EQ(guitest::shownState(shell->layout()), 3);
+    ASSERT_TRUE(guitest::waitFor([&] { return w.indicator->value() > 0; }, 60000));
+    QTest::keyClick(w.window, Qt::Key_Escape);
+    EXPECT_EQ(guitest::shownState(shell->layout()), 1);
+    ASSERT_TRUE(guitest::waitFor([&] { return !panels.alerts.empty(); }, 60000));
+    EXPECT_TRUE(fs::exists(dir / "long.mp3"));
+}
+
 }  // namespace
 
 namespace {
@@ -88,8 +112,18 @@ TEST_F(WindowConversion, ClosingTheWindowDuringABatchEndsCleanly) {
         ASSERT_TRUE(guitest::waitFor([&] { return w.indicator->value() > 0; }, 60000));
         ASSERT_EQ(guitest::shownState(shell->layout()), 3);
 
+        // Closing asks first: keeping on converting leaves the window up.
+        panels.alertAnswers = {platform::ModalResponseCancel};
+        EXPECT_FALSE(w.window->close());
+        ASSERT_EQ(panels.alerts.size(), 1u);
+        EXPECT_EQ(panels.alerts[0].message, "Converting 1 file. Stop and quit?");
+        EXPECT_TRUE(w.window->isVisible());
+        EXPECT_TRUE(shell->runner().running());
+
+        // Stop and Quit.
         QTimer::singleShot(0, w.window, [&w] { w.window->close(); });
         EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(panels.alerts.size(), 2u);
         EXPECT_FALSE(w.window->isVisible());
         // As in main(): the application's objects go when the loop has ended.
         shell.reset();

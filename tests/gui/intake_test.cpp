@@ -103,7 +103,7 @@ TEST_F(IntakeTest, AFileThatIsNotMediaIsRefusedWithOneAlert) {
     fixtures::writeRandomBytes(junk, 4096);
     dropOnDropArea({junk, b});
     EXPECT_EQ(panels.alerts.size(), 1u);
-    EXPECT_EQ(panels.alerts[0].informativeText, junk.string()) << "the alert names the file";
+    EXPECT_EQ(panels.alerts[0].informativeText, "junk.mp3: not a media file") << "the file and its reason";
     EXPECT_EQ(inputs(), std::vector<std::string>{b.string()});
 }
 

@@ -79,6 +79,7 @@ file "$work/cli-out/tone.mp3" | grep -q "MPEG ADTS, layer III.*128 kbps, 44.1 kH
 
 # The help page, where the window looks for it: beside bin/.
 need_file "$prefix/share/mp3mill/help/how-to-convert-mp3.html"
+need_file "$prefix/share/mp3mill/help/de/how-to-convert-mp3.html"
 
 # Desktop integration.
 desktop=$prefix/share/applications/$app_id.desktop

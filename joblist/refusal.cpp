@@ -1,0 +1,54 @@
+#include "joblist/refusal.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "joblist/path_text.h"
+
+namespace joblist {
+
+Refusal refusalOf(const std::string &path, const ProbedFile &probed) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return Refusal::NoSuchFile;
+    if (probed.status < 0) return Refusal::NotMedia;
+    if (probed.audioStreamIndex < 0) return Refusal::NoAudio;
+    if (probed.durationSeconds < 0) return Refusal::NoDuration;
+    if (!probed.usable()) return Refusal::ImplausibleFormat;
+    return Refusal::None;
+}
+
+const char *refusalWords(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::None: return "";
+    case Refusal::NoSuchFile: return "no such file";
+    case Refusal::NotMedia: return "not media";
+    case Refusal::NoAudio: return "no audio";
+    case Refusal::NoDuration: return "no duration";
+    case Refusal::ImplausibleFormat: return "implausible audio format";
+    }
+    return "";
+}
+
+bool isPlainlyNotAudio(const std::string &path) {
+    static constexpr std::array<std::string_view, 27> kExtensions = {
+        // pictures
+        "jpg", "jpeg", "png", "gif", "bmp", "webp", "tif", "tiff", "ico", "svg",
+        // texts and documents
+        "txt", "nfo", "log", "md", "pdf", "rtf", "htm", "html",
+        // playlists, cue sheets, checksums and rip logs
+        "m3u", "m3u8", "pls", "xspf", "cue", "sfv", "md5", "ffp", "accurip",
+    };
+    std::string extension = pathExtension(lastPathComponent(path));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end()) return true;
+    // The file managers' own leftovers.
+    const std::string name = lastPathComponent(path);
+    return name == "Thumbs.db" || name == "desktop.ini";
+}
+
+}  // namespace joblist

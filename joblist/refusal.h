@@ -1,0 +1,31 @@
+// Why a file offered for a batch does not become a job, told the same way
+// by the command line and the window; and which files found in a folder are
+// plainly not audio, so that the window passes over them without a word.
+#pragma once
+
+#include <string>
+
+#include "joblist/file_probe.h"
+
+namespace joblist {
+
+enum class Refusal {
+    None,               // the file becomes a job
+    NoSuchFile,
+    NotMedia,           // does not open as media
+    NoAudio,            // opens, but has no audio track (a silent video)
+    NoDuration,
+    ImplausibleFormat,  // an audio format no real audio has
+};
+
+// The first reason that applies to the probed file, or None.
+Refusal refusalOf(const std::string &path, const ProbedFile &probed);
+
+// The reason in the command line's words ("no audio"); "" for None.
+const char *refusalWords(Refusal refusal);
+
+// Pictures, texts, playlists, checksums and cue sheets: the company audio
+// files keep in an album folder. Told by the name's extension alone.
+bool isPlainlyNotAudio(const std::string &path);
+
+}  // namespace joblist
