@@ -40,6 +40,7 @@ inline constexpr const char *kColumnImage = "cImage";
 inline constexpr const char *kColumnFile = "cFile";
 inline constexpr const char *kColumnDuration = "cDuration";
 inline constexpr const char *kColumnPath = "cPath";
+inline constexpr const char *kColumnName = "cName";  // the output file's name, once named
 
 // The outlets, connected by the layout (weak: the layout owns the objects).
 struct Outlets {
@@ -146,6 +147,9 @@ public:
     void action_preferences();
     const platform::Preferences &preferences() const { return preferences_; }
     void setPreferences(const platform::Preferences &preferences);
+    // The first job's output name under preferences (below the list's
+    // output folder), or why their name pattern cannot be used.
+    platform::NamePreview previewName(const platform::Preferences &preferences) const;
     // Called whenever the bit rate shown may have to read differently
     // (preferences applied or restored).
     void setOptionsChangedHandler(std::function<void()> handler) { optionsChanged_ = std::move(handler); }

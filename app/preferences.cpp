@@ -8,6 +8,8 @@
 
 #include "app/main_window_controller.h"
 #include "engine/engine.h"
+#include "joblist/name_pattern.h"
+#include "joblist/path_text.h"
 
 namespace app {
 
@@ -53,7 +55,25 @@ void MainWindowController::action_preferences() {
     services_.preferences->beginPreferencesSheet(outlets.mMainWindow, preferences_, available_cpu_count(),
                                                  [this](int result, platform::Preferences chosen) {
                                                      if (result == platform::ModalResponseOK) setPreferences(chosen);
-                                                 });
+                                                 },
+                                                 [this](const platform::Preferences &p) { return previewName(p); });
+}
+
+platform::NamePreview MainWindowController::previewName(const platform::Preferences &chosen) const {
+    if (const std::string problem = joblist::patternProblem(chosen.name_pattern);
+        !chosen.name_pattern.empty() && !problem.empty())
+        return {false, problem};
+    if (jobs_.empty()) return {};
+    // The first job alone, named into the folder chosen for the list (its
+    // own folder while none is): the name before any numbering.
+    const joblist::NodeInfo &first = jobs_.nodeArray().front();
+    const std::string folder =
+        !outputFolder_.empty() ? outputFolder_ : joblist::stringByDeletingLastPathComponent(first.inputFile);
+    joblist::JobList one;
+    one.append({jobs_.fileList().front(), first});
+    one.assignOutputPaths(folder, [](const std::string &) { return false; }, joblist::NamingOptions::of(chosen));
+    const std::string &output = one.nodeArray().front().outputFile;
+    return {true, output.substr(std::min(output.size(), folder.size() + 1))};
 }
 
 void MainWindowController::setPreferences(const platform::Preferences &chosen) {
@@ -78,6 +98,8 @@ void MainWindowController::keepPreferences() {
     keepSetting("preferences/workerCount", std::to_string(preferences_.worker_count));
     keepSetting("preferences/keepFolderStructure", preferences_.keep_folder_structure ? "1" : "0");
     keepSetting("preferences/replayGain", preferences_.replaygain ? "1" : "0");
+    keepSetting("preferences/namePattern", preferences_.name_pattern);
+    keepSetting("preferences/portableNames", preferences_.portable_names ? "1" : "0");
 }
 
 void MainWindowController::restoreSettings() {
@@ -96,6 +118,9 @@ void MainWindowController::restoreSettings() {
                                   available_cpu_count(), kAutomaticWorkerCount);
     stored.keep_folder_structure = bounded(number(setting("preferences/keepFolderStructure")), 0, 1, 0) == 1;
     stored.replaygain = bounded(number(setting("preferences/replayGain")), 0, 1, 0) == 1;
+    const std::string pattern = setting("preferences/namePattern").value_or("");
+    if (joblist::patternProblem(pattern).empty()) stored.name_pattern = pattern;
+    stored.portable_names = bounded(number(setting("preferences/portableNames")), 0, 1, 0) == 1;
     preferences_ = stored;
     restoreQuality(number(setting("quality/view")).value_or(1),
                    static_cast<uint64_t>(number(setting("quality/bitRate")).value_or(0)));

@@ -68,6 +68,10 @@ enum class SourceCompare : int32_t {
     Content = 1,      // size and content hash
 };
 
+// Name patterns ready to choose beside one of the user's own.
+inline constexpr std::array<const char *, 3> kReadyNamePatterns = {
+    "{artist} - {title}", "{albumartist}/{album}/{track:02} {title}", "{track:02} {title}"};
+
 struct BatchSettings {
     // --- The output format, fixed by the application (tests vary it) ---
     int32_t codec_id = 86017;  // AV_CODEC_ID_MP3 (checked where FFmpeg is seen)

@@ -35,6 +35,8 @@ inline constexpr const char *kFileKey = "File";
 inline constexpr const char *kPathKey = "Path";
 inline constexpr const char *kDurationKey = "Duration";
 inline constexpr const char *kOutputPathKey = "OutputPath";
+// The name of the output file in "OutputPath" (set by the naming pass).
+inline constexpr const char *kOutputNameKey = "OutputName";
 
 struct Job {
     JobDictionary dictionary;

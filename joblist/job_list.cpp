@@ -130,6 +130,7 @@ void JobList::assignOutputPaths(const std::string &outputFolder,
         std::string candidate = numbered_output_path(stem, -1);
         for (long n = 0; taken(candidate); ++n) candidate = numbered_output_path(stem, n);
         nodeArray_[i].outputStem = stem;
+        fileList_[i][kOutputNameKey] = lastPathComponent(candidate);
         given.insert(collisionKey(candidate, rules));
         nodeArray_[i].outputFile = std::move(candidate);
     }

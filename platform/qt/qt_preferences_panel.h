@@ -14,13 +14,18 @@ class QLabel;
 class QSlider;
 
 namespace platform::qt {
+class FileNamesBox;
+}
+
+namespace platform::qt {
 
 // The typical bit rate (kbit/s) of a variable quality level, shown beside it.
 using VbrKbps = std::function<int(int quality)>;
 
 class PreferencesDialog : public QDialog {
 public:
-    PreferencesDialog(QWidget *parent, const Preferences &current, int maxWorkers, VbrKbps vbrKbps);
+    PreferencesDialog(QWidget *parent, const Preferences &current, int maxWorkers, VbrKbps vbrKbps,
+                      NamePreviewer preview = {});
     // The values the controls show.
     Preferences chosen() const;
 
@@ -32,6 +37,7 @@ public:
     QComboBox *workers = nullptr;
     QCheckBox *keepFolders = nullptr;
     QCheckBox *replayGain = nullptr;
+    FileNamesBox *fileNames = nullptr;
 
 private:
     void showVbrQuality();
@@ -46,7 +52,8 @@ public:
     // The dialog goes over the window given, or the fallback parent.
     void setFallbackParent(QWidget *parent) { fallbackParent_ = parent; }
     void beginPreferencesSheet(Window *window, const Preferences &current, int maxWorkers,
-                               std::function<void(int result, Preferences chosen)> completion) override;
+                               std::function<void(int result, Preferences chosen)> completion,
+                               NamePreviewer preview) override;
 
 private:
     VbrKbps vbrKbps_;

@@ -487,6 +487,57 @@
         <extracomment>Question when the window is closed while a batch of one file (or its last file) runs.</extracomment>
         <translation>1 Datei wird umgewandelt. Anhalten und beenden?</translation>
     </message>
+    <message id="column.output_name">
+        <source>Output Name</source>
+        <translation>Ausgabename</translation>
+    </message>
+    <message id="prefs.names">
+        <source>File names</source>
+        <translation>Dateinamen</translation>
+    </message>
+    <message id="prefs.names.source">
+        <source>Like the source file</source>
+        <translation>Wie die Quelldatei</translation>
+    </message>
+    <message id="prefs.names.own">
+        <source>A pattern of my own</source>
+        <translation>Ein eigenes Muster</translation>
+    </message>
+    <message id="prefs.names.choice">
+        <source>Names:</source>
+        <translation>Namen:</translation>
+    </message>
+    <message id="prefs.names.fields">
+        <source>Fields: {title} {artist} {albumartist} {album} {track} {track:02} {disc} {year} {genre} {stem} {folder}; / makes folders</source>
+        <extracomment>The fields a name pattern may use; kept as they are in every language.</extracomment>
+        <translation>Felder: {title} {artist} {albumartist} {album} {track} {track:02} {disc} {year} {genre} {stem} {folder}; / legt Ordner an</translation>
+    </message>
+    <message id="prefs.names.pattern">
+        <source>Pattern:</source>
+        <translation>Muster:</translation>
+    </message>
+    <message id="prefs.names.portable">
+        <source>Names safe for USB sticks and players</source>
+        <translation>Namen, die USB-Sticks und Player vertragen</translation>
+    </message>
+    <message id="prefs.names.portable_tip">
+        <source>No \ : * ? &quot; &lt; &gt; | in names and no trailing dots, as FAT and exFAT want them (always so on those)</source>
+        <translation>Kein \ : * ? &quot; &lt; &gt; | in Namen und keine Punkte am Ende, wie FAT und exFAT es verlangen (dort immer)</translation>
+    </message>
+    <message id="prefs.names.empty">
+        <source>Type a pattern, such as {artist} - {title}</source>
+        <translation>Geben Sie ein Muster ein, etwa {artist} - {title}</translation>
+    </message>
+    <message id="prefs.names.refused">
+        <source>Not usable: %1</source>
+        <extracomment>The name pattern typed cannot be used; %1 says why (which field is unknown).</extracomment>
+        <translation>Nicht verwendbar: %1</translation>
+    </message>
+    <message id="prefs.names.preview">
+        <source>First file: %1</source>
+        <extracomment>The output name the first file of the list gets with the choices shown.</extracomment>
+        <translation>Erste Datei: %1</translation>
+    </message>
     <message id="prefs.replaygain">
         <source>Loudness tags (ReplayGain)</source>
         <translation>Lautheits-Tags (ReplayGain)</translation>

@@ -487,6 +487,57 @@
         <extracomment>Question when the window is closed while a batch of one file (or its last file) runs.</extracomment>
         <translation>Converting 1 file. Stop and quit?</translation>
     </message>
+    <message id="column.output_name">
+        <source>Output Name</source>
+        <translation>Output Name</translation>
+    </message>
+    <message id="prefs.names">
+        <source>File names</source>
+        <translation>File names</translation>
+    </message>
+    <message id="prefs.names.source">
+        <source>Like the source file</source>
+        <translation>Like the source file</translation>
+    </message>
+    <message id="prefs.names.own">
+        <source>A pattern of my own</source>
+        <translation>A pattern of my own</translation>
+    </message>
+    <message id="prefs.names.choice">
+        <source>Names:</source>
+        <translation>Names:</translation>
+    </message>
+    <message id="prefs.names.fields">
+        <source>Fields: {title} {artist} {albumartist} {album} {track} {track:02} {disc} {year} {genre} {stem} {folder}; / makes folders</source>
+        <extracomment>The fields a name pattern may use; kept as they are in every language.</extracomment>
+        <translation>Fields: {title} {artist} {albumartist} {album} {track} {track:02} {disc} {year} {genre} {stem} {folder}; / makes folders</translation>
+    </message>
+    <message id="prefs.names.pattern">
+        <source>Pattern:</source>
+        <translation>Pattern:</translation>
+    </message>
+    <message id="prefs.names.portable">
+        <source>Names safe for USB sticks and players</source>
+        <translation>Names safe for USB sticks and players</translation>
+    </message>
+    <message id="prefs.names.portable_tip">
+        <source>No \ : * ? &quot; &lt; &gt; | in names and no trailing dots, as FAT and exFAT want them (always so on those)</source>
+        <translation>No \ : * ? &quot; &lt; &gt; | in names and no trailing dots, as FAT and exFAT want them (always so on those)</translation>
+    </message>
+    <message id="prefs.names.empty">
+        <source>Type a pattern, such as {artist} - {title}</source>
+        <translation>Type a pattern, such as {artist} - {title}</translation>
+    </message>
+    <message id="prefs.names.refused">
+        <source>Not usable: %1</source>
+        <extracomment>The name pattern typed cannot be used; %1 says why (which field is unknown).</extracomment>
+        <translation>Not usable: %1</translation>
+    </message>
+    <message id="prefs.names.preview">
+        <source>First file: %1</source>
+        <extracomment>The output name the first file of the list gets with the choices shown.</extracomment>
+        <translation>First file: %1</translation>
+    </message>
     <message id="prefs.replaygain">
         <source>Loudness tags (ReplayGain)</source>
         <translation>Loudness tags (ReplayGain)</translation>
