@@ -17,6 +17,7 @@
 #include "app/batch_runner.h"
 #include "app/cu_image_view.h"
 #include "app/drag_files_delegate.h"
+#include "joblist/cue_sheet.h"
 #include "joblist/file_probe.h"
 #include "joblist/job_list.h"
 #include "platform/drawer.h"
@@ -205,8 +206,11 @@ private:
     void alertIntake(const std::vector<std::string> &refusedLines, std::size_t leftOut);
     // The job for a probed file, or nothing when it cannot be converted.
     std::optional<joblist::Job> jobFromProbe(const std::string &path, const joblist::ProbedFile &probed);
-    // Probes the paths not yet listed, several at once, each once.
-    std::unordered_map<std::string, joblist::ProbedFile> probeAll(const std::vector<std::string> &paths);
+    // Probes the paths of an intake together, once no batch runs, with the
+    // busy indicator while it takes long.
+    std::vector<joblist::ProbedFile> probeMany(const std::vector<std::string> &paths);
+    // The alert text of a cue sheet that cannot be used.
+    static const char *cueProblemKey(joblist::CueProblem problem);
     void replacePass(const std::string &path);
     // Opens the video-quality warning when the file looks like a video.
     void noteFileKind(const std::string &path);

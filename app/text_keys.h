@@ -34,6 +34,13 @@ inline constexpr const char kQuitDuringBatch[] = "quit.question";
 inline constexpr const char kQuitDuringBatchOne[] = "quit.question_one";
 inline constexpr const char kStopAndQuit[] = "quit.stop";
 inline constexpr const char kKeepConverting[] = "quit.keep_converting";
+// Why a cue sheet was not added (under the intake's alert, after its name).
+inline constexpr const char kCueUnreadable[] = "cue.unreadable";
+inline constexpr const char kCueNoTrack[] = "cue.no_track";
+inline constexpr const char kCueMissingFile[] = "cue.missing_file";
+inline constexpr const char kCueUnusableFile[] = "cue.unusable_file";
+inline constexpr const char kCuePastTheEnd[] = "cue.past_the_end";
+inline constexpr const char kCueOutOfOrder[] = "cue.out_of_order";
 // The red line in the video-quality warning drawer.
 inline constexpr const char kVideoWarning[] = "drawer.video_warning";
 // Format strings of the progress view; "%@" stands for the file name or its
@@ -97,6 +104,7 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kRefusalNotMedia, kRefusalNoAudio, kRefusalNoDuration,
                                     kRefusalImplausibleFormat, kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
                                     kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
-                                    kReportDiscard};
+                                    kReportDiscard, kCueUnreadable, kCueNoTrack, kCueMissingFile, kCueUnusableFile,
+                                    kCuePastTheEnd, kCueOutOfOrder};
 
 }  // namespace app::text

@@ -13,7 +13,7 @@
 namespace cli {
 
 struct PlannedInput {
-    std::string path;     // as given, or as found in a folder
+    std::string path;     // as given, or as found in a folder; a cue sheet's track "disc.cue#3"
     int entry = -1;       // its batch entry; -1 when refused or skipped
     std::string refusal;  // why it was refused
     // Not converted: the output already in place, and why ("exists", "up to date").

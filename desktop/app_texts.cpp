@@ -59,6 +59,24 @@ namespace {
     //: Button of the question above: go on converting, the window stays.
     //% "Keep Converting"
     QT_TRID_NOOP("quit.keep_converting"),
+    //: Why a cue sheet was not added: it cannot be read as one.
+    //% "not a cue sheet that can be read"
+    QT_TRID_NOOP("cue.unreadable"),
+    //: Why a cue sheet was not added.
+    //% "the cue sheet lists no track"
+    QT_TRID_NOOP("cue.no_track"),
+    //: Why a cue sheet was not added: a file it names is not there.
+    //% "a file the cue sheet names is missing"
+    QT_TRID_NOOP("cue.missing_file"),
+    //: Why a cue sheet was not added: a file it names is no audio mp3mill can convert.
+    //% "a file the cue sheet names is not audio that can be converted"
+    QT_TRID_NOOP("cue.unusable_file"),
+    //: Why a cue sheet was not added: a track starts after the end of its file.
+    //% "the cue sheet's times go past the end of its file"
+    QT_TRID_NOOP("cue.past_the_end"),
+    //: Why a cue sheet was not added: its times go backwards.
+    //% "the cue sheet's times are out of order"
+    QT_TRID_NOOP("cue.out_of_order"),
     //: Red line in the panel under the window, shown for video files.
     //% "The quality of an exported MP3 from a Video file, may be not the same as the one selected"
     QT_TRID_NOOP("drawer.video_warning"),

@@ -32,7 +32,7 @@ std::vector<BatchEntry> batchEntries(const std::vector<NodeInfo> &nodes) {
     std::vector<std::string> tags;
     entries.reserve(nodes.size());
     for (const NodeInfo &node : nodes) {
-        entries.push_back({node.inputFile, node.outputFile, node.outputStem});
+        entries.push_back({node.inputFile, node.outputFile, node.outputStem, node.span, node.writtenTags});
         tags.push_back(node.tags.album);
     }
     numberAlbums(entries, tags);

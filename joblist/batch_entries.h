@@ -25,8 +25,9 @@ std::string albumFolderOf(const std::string &sourcePath);
 void numberAlbums(std::vector<BatchEntry> &entries, const std::vector<std::string> &albumTags,
                   const std::set<std::string> &incompleteFolders = {});
 
-// One entry per job, in list order, with its paths, numbering stem and
-// album (numberAlbums with the jobs' album tags).
+// One entry per job, in list order, with its paths, numbering stem, span,
+// tags and album (numberAlbums with the jobs' album tags: a cue sheet's
+// track has its sheet's).
 std::vector<BatchEntry> batchEntries(const std::vector<NodeInfo> &nodes);
 
 }  // namespace joblist

@@ -26,6 +26,7 @@ ProbedFile probeFile(const std::string &path) {
     result.channels = ctx->audio_channels;
     if (ctx->audio_decoder != nullptr) result.decoderName = ctx->audio_decoder->name;
     result.tags = trackTagsFrom(ctx->probe_tags);
+    if (ctx->probe_cue_sheet != nullptr) result.cueSheet = ctx->probe_cue_sheet;
     return result;
 }
 

@@ -20,6 +20,7 @@ struct ProbedFile {
     int32_t channels = 0;
     std::string decoderName;          // "" without a decoder
     TrackTags tags;                   // what output names can be made from
+    std::string cueSheet;             // the sheet in its tags (a disc image's); "" when none
 
     // A file that becomes a job: it opens as media, has a duration and an
     // audio stream of a format real audio can have.

@@ -538,6 +538,36 @@
         <extracomment>The output name the first file of the list gets with the choices shown.</extracomment>
         <translation>Erste Datei: %1</translation>
     </message>
+    <message id="cue.unreadable">
+        <source>not a cue sheet that can be read</source>
+        <extracomment>Why a cue sheet was not added: it cannot be read as one.</extracomment>
+        <translation>keine lesbare Cue-Datei</translation>
+    </message>
+    <message id="cue.no_track">
+        <source>the cue sheet lists no track</source>
+        <extracomment>Why a cue sheet was not added.</extracomment>
+        <translation>die Cue-Datei enthält keinen Titel</translation>
+    </message>
+    <message id="cue.missing_file">
+        <source>a file the cue sheet names is missing</source>
+        <extracomment>Why a cue sheet was not added: a file it names is not there.</extracomment>
+        <translation>eine Datei, die die Cue-Datei nennt, fehlt</translation>
+    </message>
+    <message id="cue.unusable_file">
+        <source>a file the cue sheet names is not audio that can be converted</source>
+        <extracomment>Why a cue sheet was not added: a file it names is no audio mp3mill can convert.</extracomment>
+        <translation>eine Datei, die die Cue-Datei nennt, ist kein umwandelbares Audio</translation>
+    </message>
+    <message id="cue.past_the_end">
+        <source>the cue sheet&apos;s times go past the end of its file</source>
+        <extracomment>Why a cue sheet was not added: a track starts after the end of its file.</extracomment>
+        <translation>die Zeiten der Cue-Datei reichen über das Ende ihrer Datei hinaus</translation>
+    </message>
+    <message id="cue.out_of_order">
+        <source>the cue sheet&apos;s times are out of order</source>
+        <extracomment>Why a cue sheet was not added: its times go backwards.</extracomment>
+        <translation>die Zeiten der Cue-Datei sind nicht in der richtigen Reihenfolge</translation>
+    </message>
     <message id="prefs.replaygain">
         <source>Loudness tags (ReplayGain)</source>
         <translation>Lautheits-Tags (ReplayGain)</translation>
