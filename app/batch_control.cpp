@@ -10,6 +10,7 @@
 #include "app/text_keys.h"
 #include "engine/engine.h"
 #include "joblist/batch_entries.h"
+#include "joblist/batch_plan.h"
 #include "joblist/batch_progress.h"
 #include "joblist/path_text.h"
 
@@ -74,11 +75,23 @@ void MainWindowController::prepareBatch() {
     outlets.mIndicator->setHidden(false);
     outlets.mIndicator->setDoubleValue(0);
     log(format("len:%d", count));
-    const std::vector<BatchEntry> entries = joblist::batchEntries(jobs_.nodeArray());
     // The preferences, and the bit rate the quality sliders chose (its low
     // 32 bits).
     BatchSettings settings = preferences_;
     settings.bit_rate = static_cast<int32_t>(static_cast<uint32_t>(mSamplerate_));
+    // What each output records, and what becomes of outputs already in place.
+    std::vector<BatchEntry> entries;
+    entries.reserve(jobs_.count());
+    batchDecisions_.clear();
+    std::vector<std::string> albumTags;
+    for (joblist::PlannedEntry &planned : joblist::planBatchEntries(jobs_.nodeArray(), settings)) {
+        entries.push_back(std::move(planned.entry));
+        batchDecisions_.push_back(planned.decision);
+    }
+    for (const joblist::NodeInfo &node : jobs_.nodeArray()) albumTags.push_back(node.tags.album);
+    // The albums of the loudness tags (a skipped job's leaves its album
+    // without album values).
+    joblist::numberAlbums(entries, albumTags);
     // Subfolders of a kept folder structure exist before their files are written.
     (void)jobs_.createOutputFolders();
     for (int32_t i = 0; i < count; ++i)

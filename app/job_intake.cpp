@@ -63,6 +63,8 @@ std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string
     job.node.aDuration = static_cast<uint64_t>(probed.durationUs / 1000);
     job.node.outputFile = "";
     job.node.tags = probed.tags;
+    job.node.sourceCodecId = probed.codecId;
+    job.node.sourceBitRate = probed.bitRate;
     return job;
 }
 

@@ -17,6 +17,7 @@
 #include "app/batch_runner.h"
 #include "app/cu_image_view.h"
 #include "app/drag_files_delegate.h"
+#include "joblist/existing_outputs.h"
 #include "joblist/cue_sheet.h"
 #include "joblist/file_probe.h"
 #include "joblist/job_list.h"
@@ -223,7 +224,8 @@ private:
     void rememberBatchJobs();
     void reportWhenBatchEnds();
     void reportBatch();
-    void showBatchSummary(std::size_t converted, const std::string &folder);
+    // skipped: how many were left as they were (upToDate: found up to date).
+    void showBatchSummary(std::size_t converted, std::size_t skipped, bool upToDate, const std::string &folder);
     // Puts the jobs that did not convert back in the list, ready to convert again.
     void keepJobs(std::vector<joblist::Job> jobs);
     // The names of the files running now, for the progress view.
@@ -280,6 +282,8 @@ private:
     platform::Size listSize_ = kSecondViewSize;
     // Files handed over during a batch, added once it ends.
     std::vector<std::string> waitingFiles_;
+    // What the plan decided for each of them about an output already in place.
+    std::vector<joblist::ExistingDecision> batchDecisions_;
     std::shared_ptr<platform::Timer> reportTimer_;
     std::string convertedFolder_;
 };

@@ -15,7 +15,6 @@ namespace app {
 
 namespace {
 
-constexpr std::array<int, 10> kTypicalVbrKbps = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
 
 std::optional<int32_t> number(const std::optional<std::string> &text) {
     if (!text) return std::nullopt;
@@ -33,9 +32,7 @@ int32_t bounded(const std::optional<int32_t> &value, int32_t low, int32_t high, 
 
 }  // namespace
 
-int typicalVbrKbps(int quality) {
-    return quality >= 0 && quality < static_cast<int>(kTypicalVbrKbps.size()) ? kTypicalVbrKbps[quality] : 0;
-}
+int typicalVbrKbps(int quality) { return ::typicalVbrKbps(quality); }
 
 std::optional<std::string> MainWindowController::setting(const std::string &key) const {
     if (services_.settings == nullptr) return std::nullopt;
@@ -100,6 +97,8 @@ void MainWindowController::keepPreferences() {
     keepSetting("preferences/replayGain", preferences_.replaygain ? "1" : "0");
     keepSetting("preferences/namePattern", preferences_.name_pattern);
     keepSetting("preferences/portableNames", preferences_.portable_names ? "1" : "0");
+    keepSetting("preferences/existingOutput", std::to_string(static_cast<int32_t>(preferences_.existing_output)));
+    keepSetting("preferences/copyMp3Sources", preferences_.copy_mp3_sources ? "1" : "0");
 }
 
 void MainWindowController::restoreSettings() {
@@ -121,6 +120,9 @@ void MainWindowController::restoreSettings() {
     const std::string pattern = setting("preferences/namePattern").value_or("");
     if (joblist::patternProblem(pattern).empty()) stored.name_pattern = pattern;
     stored.portable_names = bounded(number(setting("preferences/portableNames")), 0, 1, 0) == 1;
+    stored.existing_output = static_cast<ExistingOutput>(
+        bounded(number(setting("preferences/existingOutput")), 0, 2, static_cast<int32_t>(ExistingOutput::NewName)));
+    stored.copy_mp3_sources = bounded(number(setting("preferences/copyMp3Sources")), 0, 1, 0) == 1;
     preferences_ = stored;
     restoreQuality(number(setting("quality/view")).value_or(1),
                    static_cast<uint64_t>(number(setting("quality/bitRate")).value_or(0)));

@@ -68,6 +68,16 @@ inline constexpr const char kConvertedNone[] = "report.converted_none";
 // The report's answers: keep the files that did not convert in the list, or not.
 inline constexpr const char kReportKeep[] = "report.keep";
 inline constexpr const char kReportDiscard[] = "report.discard";
+// The same when some files were left as they were: found up to date, or
+// skipped because their name existed (%1 converted, %2 left; with one
+// converted, %1 is how many were left).
+inline constexpr const char kConvertedOneUpToDate[] = "report.converted_one_up_to_date";
+inline constexpr const char kConvertedManyUpToDate[] = "report.converted_many_up_to_date";
+inline constexpr const char kConvertedOneSkipped[] = "report.converted_one_skipped";
+inline constexpr const char kConvertedManySkipped[] = "report.converted_many_skipped";
+// A file skipped because a file that mp3mill did not make holds its name
+// (%1 the source's name, %2 the name taken).
+inline constexpr const char kReportSkippedNotOurs[] = "report.skipped_not_ours";
 inline constexpr const char kFailureOpenInput[] = "failure.open_input";
 inline constexpr const char kFailureNoAudio[] = "failure.no_audio";
 inline constexpr const char kFailureNoDecoder[] = "failure.no_decoder";
@@ -105,6 +115,7 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kRefusalImplausibleFormat, kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
                                     kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
                                     kReportDiscard, kCueUnreadable, kCueNoTrack, kCueMissingFile, kCueUnusableFile,
-                                    kCuePastTheEnd, kCueOutOfOrder};
+                                    kCuePastTheEnd, kCueOutOfOrder, kConvertedOneUpToDate, kConvertedManyUpToDate,
+                                    kConvertedOneSkipped, kConvertedManySkipped, kReportSkippedNotOurs};
 
 }  // namespace app::text

@@ -7,11 +7,13 @@
 
 #include "cli/files_from.h"
 #include "joblist/batch_entries.h"
+#include "joblist/batch_plan.h"
 #include "joblist/existing_outputs.h"
 #include "joblist/file_probe.h"
 #include "joblist/folder_walk.h"
 #include "joblist/intake_plan.h"
 #include "joblist/job_list.h"
+#include "joblist/mp3_copy.h"
 #include "joblist/path_text.h"
 #include "joblist/refusal.h"
 #include "joblist/shard.h"
@@ -59,7 +61,9 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
     Plan plan;
     std::vector<joblist::IntakeFile> files;
     std::vector<int> roots;  // per file: the command-line folder it was found in, or -1
+    plan.filesFound.assign(options.paths.size(), 0);
     const auto add = [&](std::vector<joblist::IntakeFile> found, int root) {
+        if (root >= 0) plan.filesFound[static_cast<std::size_t>(root)] = found.size();
         for (joblist::IntakeFile &file : found) {
             // Another shard's input is not this run's at all.
             if (!joblist::inShard(joblist::recordedSourceOf(file.path, file.relativeFolder), options.shard)) continue;
@@ -80,7 +84,7 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
     const std::string outputFolder = withoutTrailingSlashes(options.outputFolder);
     std::vector<joblist::ExistingDecision> decisions(files.size());
     joblist::ExistingOutputs existing(options.settings.existing_output, options.settings.source_compare,
-                                      output_settings_text(options.settings, false));
+                                      joblist::upToDateSettings(options.settings));
     const joblist::NamingOptions naming = joblist::NamingOptions::of(options.settings);
     const joblist::NameRules rules = joblist::namingRules(outputFolder, naming);
     // Names from tags are known once the sources are probed; names from the
@@ -211,6 +215,9 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
             // The source record names a whole file; a track's output has none.
             if (!candidate.item->track)
                 entry.record_source = joblist::recordedSourceOf(files[i].path, files[i].relativeFolder);
+            const joblist::ProbedFile &source = candidate.item->probed;
+            if (!candidate.item->track && joblist::copiesMp3Source(options.settings, source.codecId, source.bitRate))
+                entry.flags |= ENTRY_COPY_AUDIO;
             input.entry = static_cast<int>(plan.entries.size());
             plan.entries.push_back(std::move(entry));
         }

@@ -28,6 +28,9 @@ struct PlannedInput {
 struct Plan {
     std::vector<PlannedInput> inputs;  // in command-line order, folders expanded
     std::vector<BatchEntry> entries;   // the accepted inputs, in the same order
+    // Per path of the command line: the files found in it, of every shard
+    // (0 for a file, or a folder that is missing or empty).
+    std::vector<std::size_t> filesFound;
 };
 
 // Builds the batch from the options' paths and then the listed ones

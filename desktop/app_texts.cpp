@@ -125,6 +125,21 @@ namespace {
     //: Button of the end-of-batch alert: the files that did not convert are not kept.
     //% "Discard"
     QT_TRID_NOOP("report.discard"),
+    //: Start view after a batch that converted one file and found the others' MP3s up to date; %1 how many were.
+    //% "1 file converted, %1 up to date"
+    QT_TRID_NOOP("report.converted_one_up_to_date"),
+    //: Start view after a batch: %1 files converted, %2 files whose MP3 was up to date.
+    //% "%1 files converted, %2 up to date"
+    QT_TRID_NOOP("report.converted_many_up_to_date"),
+    //: Start view after a batch that converted one file and skipped %1 whose MP3 name existed.
+    //% "1 file converted, %1 skipped"
+    QT_TRID_NOOP("report.converted_one_skipped"),
+    //: Start view after a batch: %1 files converted, %2 skipped because their MP3 name existed.
+    //% "%1 files converted, %2 skipped"
+    QT_TRID_NOOP("report.converted_many_skipped"),
+    //: End-of-batch report: %1 the source, %2 the MP3 name that a file not made by mp3mill holds.
+    //% "%1: skipped, %2 is a file mp3mill did not make"
+    QT_TRID_NOOP("report.skipped_not_ours"),
     //: Why a file failed.
     //% "cannot be opened as media"
     QT_TRID_NOOP("failure.open_input"),

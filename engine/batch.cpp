@@ -16,6 +16,7 @@
 #include "engine/album_loudness.h"
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
+#include "engine/stream_copy.h"
 
 namespace {
 
@@ -217,7 +218,10 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
             return;
         }
         if (prepare_entry(entry)) {
-            convert_entry(entry, run);
+            if (entry.flags & ENTRY_COPY_AUDIO)
+                copy_entry_packets(entry, [&run, i](int32_t percent) { run.report(i, percent); });
+            else
+                convert_entry(entry, run);
             release_entry(entry);
         }
         ctx->written_ms[i].store(static_cast<int64_t>(std::max(0.0, entry.position_seconds) * 1000),

@@ -52,6 +52,13 @@ constexpr bool isOfferedBitRate(int64_t bitRate) {
 inline constexpr int32_t kBestVbrQuality = 0;
 inline constexpr int32_t kLowestVbrQuality = 9;
 
+// The typical bit rate (kbit/s) of LAME's variable quality level V0..V9, as
+// LAME documents it for music; 0 outside the scale.
+inline constexpr std::array<int32_t, 10> kTypicalVbrKbps = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
+constexpr int32_t typicalVbrKbps(int32_t quality) {
+    return quality >= 0 && quality < static_cast<int32_t>(kTypicalVbrKbps.size()) ? kTypicalVbrKbps[quality] : 0;
+}
+
 // worker_count for one entry per CPU this process may run on.
 inline constexpr int32_t kAutomaticWorkerCount = 0;
 

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/source_record.h"
 #include "engine/replaygain_tags.h"
+#include "engine/stream_copy.h"
 #include "engine/tag_rewrite.h"
 
 extern "C" {
@@ -402,7 +403,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
     settings.rate_control = rate_control;
     settings.vbr_quality = vbr_quality;
     settings.replaygain = replaygain;
-    record_settings = output_settings_text(settings, false, span);
+    record_settings = output_settings_text(settings, (flags & ENTRY_COPY_AUDIO) != 0, span);
 }
 
 ConversionEntry::~ConversionEntry() { release_entry(*this); }
@@ -453,12 +454,15 @@ bool prepare_entry(ConversionEntry &entry) {
         if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
     }
     if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
-    const bool loudness_tags = entry.replaygain && is_mp3_muxer(entry.output_format);
+    const bool copy = (entry.flags & ENTRY_COPY_AUDIO) != 0;
+    // Loudness is measured on the audio handed to the encoder; frames copied
+    // as they are pass no encoder and get no loudness tags.
+    const bool loudness_tags = entry.replaygain && !copy && is_mp3_muxer(entry.output_format);
     if (loudness_tags) {
         drop_replaygain_tags(metadata);
         output->metadata_header_padding = kReplayGainTagRoom;
     }
-    if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
+    if (copy ? !open_stream_copy(entry) : !open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
     if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
         return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
@@ -485,6 +489,7 @@ bool prepare_entry(ConversionEntry &entry) {
         return fail_entry(entry, entry.write_failure());
     entry.cover_packet.reset();
 
+    if (copy) return true;  // nothing between a decoder and an encoder
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
         return fail_entry(entry, opened);
     if (loudness_tags && entry.pending_output != nullptr &&

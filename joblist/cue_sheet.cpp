@@ -3,10 +3,12 @@
 #include <libcue.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "joblist/path_text.h"
 #include "joblist/text_encoding.h"
@@ -53,6 +55,35 @@ std::string catalogOf(const std::string &text) {
     return "";
 }
 
+// The FILE each track's INDEX 01 lies in, in track order. This libcue
+// gives a track after one whose pregap ends a file (FILE a, TRACK 02,
+// INDEX 00, FILE b, INDEX 01, TRACK 03) the file before, so the files are
+// taken from the text: the FILE line last seen when a track's INDEX 01 comes.
+std::vector<std::string> filesOfTracks(const std::string &text) {
+    std::vector<std::string> files;
+    std::istringstream lines(text);
+    std::string line, current;
+    bool waiting = false;  // a TRACK whose INDEX 01 has not come yet
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string keyword, argument;
+        words >> keyword >> argument;
+        keyword = upper(keyword);
+        if (keyword == "FILE") {
+            const size_t open = line.find('"');
+            const size_t close = line.rfind('"');
+            current = open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1) : argument;
+        } else if (keyword == "TRACK") {
+            waiting = true;
+        } else if (keyword == "INDEX" && waiting && std::atoi(argument.c_str()) == 1) {
+            files.push_back(current);
+            waiting = false;
+        }
+    }
+    return files;
+}
+
 }  // namespace
 
 std::optional<CueSheet> parseCueSheet(const std::string &text, CueProblem &problem) {
@@ -83,12 +114,14 @@ std::optional<CueSheet> parseCueSheet(const std::string &text, CueProblem &probl
     sheet.catalog = catalogOf(text);
 
     const int count = cd_get_ntrack(cd.get());
+    const std::vector<std::string> files = filesOfTracks(text);
     for (int i = 1; i <= count; ++i) {
         const Track *track = cd_get_track(cd.get(), i);
         if (track == nullptr) continue;
         CueTrack entry;
         entry.number = i;
-        entry.file = valueOr(track_get_filename(track));
+        entry.file = files.size() == static_cast<size_t>(count) ? files[static_cast<size_t>(i - 1)]
+                                                                : valueOr(track_get_filename(track));
         entry.start = track_get_index(track, 1);
         entry.pregap = track_get_index(track, 0);
         const Cdtext *trackText = track_get_cdtext(track);
@@ -100,11 +133,17 @@ std::optional<CueSheet> parseCueSheet(const std::string &text, CueProblem &probl
             problem = CueProblem::Unreadable;
             return std::nullopt;
         }
+        const bool firstOfFile = sheet.tracks.empty() || sheet.tracks.back().file != entry.file;
+        // A pregap may lie at the end of the file before ("FILE a, TRACK 02,
+        // INDEX 00, FILE b, INDEX 01"): libcue gives the track b's file and
+        // the pregap's time in a. It stays with the track before, at the end
+        // of its file.
+        if (firstOfFile && !sheet.tracks.empty() && entry.pregap > entry.start) entry.pregap = -1;
         if (entry.pregap > entry.start) {
             problem = CueProblem::OutOfOrder;
             return std::nullopt;
         }
-        if (!sheet.tracks.empty() && sheet.tracks.back().file == entry.file) {
+        if (!firstOfFile) {
             const CueTrack &before = sheet.tracks.back();
             if (entry.start <= before.start || (entry.pregap >= 0 && entry.pregap < before.start)) {
                 problem = CueProblem::OutOfOrder;

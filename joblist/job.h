@@ -39,6 +39,10 @@ struct NodeInfo {
     // How the job is named when it is not a whole file ("disc.cue#3"); it is
     // listed once under this name. "" for a whole file.
     std::string label;
+    // The source's audio codec (AVCodecID) and bit rate (bit/s, 0 when not
+    // known): whether an MP3 source can be copied as it is.
+    int32_t sourceCodecId = 0;
+    int64_t sourceBitRate = 0;
 };
 
 // The table's row: text keys "File", "Path", "Duration" and "OutputPath".

@@ -101,6 +101,26 @@ PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current
     keepFolders->setChecked(current.keep_folder_structure);
     form->addRow(QString(), keepFolders);
 
+    existingOutputs = choice("existingChoice",
+                             {//% "Give the new file a new name"
+                              qtTrId("prefs.existing.new"),
+                              //% "Skip the file"
+                              qtTrId("prefs.existing.skip"),
+                              //% "Update it when the source has changed"
+                              qtTrId("prefs.existing.update")},
+                             this);
+    existingOutputs->setCurrentIndex(static_cast<int>(current.existing_output));
+    //% "When an MP3 of that name exists:"
+    form->addRow(qtTrId("prefs.existing"), existingOutputs);
+
+    //% "Copy MP3 sources instead of converting them"
+    copyMp3 = new QCheckBox(qtTrId("prefs.copy_mp3"), this);
+    copyMp3->setObjectName(QStringLiteral("copyMp3Check"));
+    copyMp3->setChecked(current.copy_mp3_sources);
+    //: Under the check box: when an MP3 source is converted all the same.
+    //% "An MP3 above the chosen bit rate is still converted to the smaller size."
+    copyMp3->setToolTip(qtTrId("prefs.copy_mp3.tip"));
+    form->addRow(QString(), copyMp3);
     //% "Loudness tags (ReplayGain)"
     replayGain = new QCheckBox(qtTrId("prefs.replaygain"), this);
     replayGain->setObjectName(QStringLiteral("replayGainCheck"));
@@ -141,6 +161,8 @@ Preferences PreferencesDialog::chosen() const {
     p.vbr_quality = vbrQuality->value();
     p.worker_count = workers->currentIndex();
     p.keep_folder_structure = keepFolders->isChecked();
+    p.existing_output = static_cast<ExistingOutput>(existingOutputs->currentIndex());
+    p.copy_mp3_sources = copyMp3->isChecked();
     p.replaygain = replayGain->isChecked();
     fileNames->apply(p);
     return p;

@@ -38,6 +38,8 @@ public:
     QCheckBox *keepFolders = nullptr;
     QCheckBox *replayGain = nullptr;
     FileNamesBox *fileNames = nullptr;
+    QComboBox *existingOutputs = nullptr;
+    QCheckBox *copyMp3 = nullptr;
 
 private:
     void showVbrQuality();

@@ -487,6 +487,56 @@
         <extracomment>Question when the window is closed while a batch of one file (or its last file) runs.</extracomment>
         <translation>1 Datei wird umgewandelt. Anhalten und beenden?</translation>
     </message>
+    <message id="report.converted_one_up_to_date">
+        <source>1 file converted, %1 up to date</source>
+        <extracomment>Start view after a batch that converted one file and found the others&apos; MP3s up to date; %1 how many were.</extracomment>
+        <translation>1 Datei umgewandelt, %1 aktuell</translation>
+    </message>
+    <message id="report.converted_many_up_to_date">
+        <source>%1 files converted, %2 up to date</source>
+        <extracomment>Start view after a batch: %1 files converted, %2 files whose MP3 was up to date.</extracomment>
+        <translation>%1 Dateien umgewandelt, %2 aktuell</translation>
+    </message>
+    <message id="report.converted_one_skipped">
+        <source>1 file converted, %1 skipped</source>
+        <extracomment>Start view after a batch that converted one file and skipped %1 whose MP3 name existed.</extracomment>
+        <translation>1 Datei umgewandelt, %1 übersprungen</translation>
+    </message>
+    <message id="report.converted_many_skipped">
+        <source>%1 files converted, %2 skipped</source>
+        <extracomment>Start view after a batch: %1 files converted, %2 skipped because their MP3 name existed.</extracomment>
+        <translation>%1 Dateien umgewandelt, %2 übersprungen</translation>
+    </message>
+    <message id="report.skipped_not_ours">
+        <source>%1: skipped, %2 is a file mp3mill did not make</source>
+        <extracomment>End-of-batch report: %1 the source, %2 the MP3 name that a file not made by mp3mill holds.</extracomment>
+        <translation>%1: übersprungen, %2 wurde nicht von mp3mill erstellt</translation>
+    </message>
+    <message id="prefs.existing.new">
+        <source>Give the new file a new name</source>
+        <translation>Der neuen Datei einen neuen Namen geben</translation>
+    </message>
+    <message id="prefs.existing.skip">
+        <source>Skip the file</source>
+        <translation>Die Datei überspringen</translation>
+    </message>
+    <message id="prefs.existing.update">
+        <source>Update it when the source has changed</source>
+        <translation>Aktualisieren, wenn sich die Quelle geändert hat</translation>
+    </message>
+    <message id="prefs.existing">
+        <source>When an MP3 of that name exists:</source>
+        <translation>Wenn schon eine MP3 dieses Namens existiert:</translation>
+    </message>
+    <message id="prefs.copy_mp3">
+        <source>Copy MP3 sources instead of converting them</source>
+        <translation>MP3-Quellen kopieren statt sie umzuwandeln</translation>
+    </message>
+    <message id="prefs.copy_mp3.tip">
+        <source>An MP3 above the chosen bit rate is still converted to the smaller size.</source>
+        <extracomment>Under the check box: when an MP3 source is converted all the same.</extracomment>
+        <translation>Eine MP3 über der gewählten Bitrate wird trotzdem in die kleinere Größe umgewandelt.</translation>
+    </message>
     <message id="column.output_name">
         <source>Output Name</source>
         <translation>Ausgabename</translation>

@@ -26,6 +26,8 @@ platform::Preferences everyOption() {
     p.worker_count = 1;
     p.keep_folder_structure = true;
     p.replaygain = true;
+    p.existing_output = ExistingOutput::Update;
+    p.copy_mp3_sources = true;
     return p;
 }
 

@@ -175,14 +175,19 @@ TEST_P(CliNamesOnSticks, CleanNamesAndEveryFileConverted) {
     tone("3.flac", {"title=Song", "artist=ac/dc", "album=live", "track=3"});
     tone("4.flac", {"title=song", "artist=AC/DC", "album=Live", "track=3"});
     tone("What? <b> | *.flac", {});
+    // exFAT takes every character (the FUSE FAT driver only ASCII ones): a
+    // 400-byte title is cut to fit with its extension.
+    const bool exfat = std::string(GetParam()) == "exfat";
+    if (exfat) tone("5.flac", {"title=" + repeat("\xC3\xA9", 200), "artist=AC/DC", "album=Live", "track=5"});
 
     const CliResult run =
         runCli(work.path(), {"-q", "-o", stick.root().string(), "--name", kAlbumPattern, lib.string()});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     // Letter case alone does not tell names apart there: ac-dc/live is AC-DC/Live.
-    const std::set<std::string> expected = {
+    std::set<std::string> expected = {
         "AC-DC/Live/01 What_ Now_ _yes_.mp3", "AC-DC/Live/02 con.mp3", "AC-DC/Live/03 Song.mp3",
         "AC-DC/Live/03 song_0.mp3", "Unknown Artist/Unknown Album/What_ _b_ _ _.mp3"};
+    if (exfat) expected.insert("AC-DC/Live/05 " + repeat("\xC3\xA9", 124) + ".mp3");
     EXPECT_EQ(filesBelow(stick.root()), expected) << run.out;
     for (const std::string &name : expected) {
         SCOPED_TRACE(name);

@@ -200,6 +200,30 @@ TEST_F(CueFolder, TracksRunFromIndexToIndexToTheSample) {
     EXPECT_EQ(sums["second.wav"], second);
 }
 
+// A pregap written before the FILE line of its track's file lies at the end
+// of the file before: it stays with the track before, which runs to the
+// end of its file.
+TEST_F(CueFolder, APregapAtTheEndOfTheFileBeforeStaysThere) {
+    const fs::path path = sheet("pregap_before_file.cue",
+                                "FILE \"disc.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                "  TRACK 02 AUDIO\n    INDEX 00 00:10:00\n"
+                                "FILE \"second.wav\" WAVE\n    INDEX 01 00:00:00\n"
+                                "  TRACK 03 AUDIO\n    INDEX 01 00:03:00\n");
+    const std::vector<joblist::IntakeItem> items = planOf({path});
+    ASSERT_EQ(items.size(), 3u);
+    const struct {
+        const char *file;
+        SourceSpan span;
+    } expected[] = {{"disc.flac", {0, 0, 75}}, {"second.wav", {0, 225, 75}}, {"second.wav", {225, 0, 75}}};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(items[i].track.has_value()) << static_cast<int>(items[i].sheetProblem);
+        EXPECT_EQ(fs::path(items[i].path).filename(), expected[i].file);
+        EXPECT_EQ(items[i].track->span.start, expected[i].span.start);
+        EXPECT_EQ(items[i].track->span.end, expected[i].span.end);
+    }
+}
+
 // The sheet's values stand in for the image's tags: the plain mode writes
 // title, artist (the track's performer, else the disc's), album and "n/N";
 // every tag adds composer, ISRC, album artist, date, genre and catalog.
