@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -136,6 +137,13 @@ struct ConversionEntry {
     // The track values written into the output's tags; NaN when none were.
     double track_gain_db = NAN;
     double track_peak = NAN;
+
+    // --- A segment of a split entry (see engine/split_entry.h) ---
+    // When set, the encoder's packets go here instead of to a muxer (their
+    // time stamps in the encoder's time base); false fails the entry.
+    std::function<bool(AVPacket *)> packet_sink;
+    // The MP3 encoder without its bit reservoir.
+    bool without_reservoir = false;
 
     ConversionEntry() = default;
     // Entry `index` of the batch described in the record.

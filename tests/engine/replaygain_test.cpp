@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/loudness.h"
+#include "engine/split_entry.h"
 #include "tests/engine/engine_test_util.h"
 
 namespace {
@@ -206,6 +207,20 @@ TEST_F(ReplayGainTest, SourceValuesCopiedOnlyWithoutTheOption) {
     const std::string gain = fixtures::readMedia(out("on", "pop.flac")).tags.at("REPLAYGAIN_TRACK_GAIN");
     EXPECT_NE(gain, "+9.99 dB");
     EXPECT_EQ(gainOf(gain), convert_context_get()->track_gain_db[0]);
+}
+
+// An entry encoded in segments is not heard by its own measure: it gets no
+// loudness values (never the 0 dB of silence), and its album none either.
+TEST_F(ReplayGainTest, ASplitOutputGetsNoValuesRatherThanWrongOnes) {
+    split::set_segment_size_for_tests(49, 4);
+    const bool done = convert({"speech.flac", "pop.flac"}, {0, 0}, "split", withLoudness());
+    split::set_segment_size_for_tests(0, 0);
+    ASSERT_TRUE(done);
+    const fixtures::MediaInfo speech = fixtures::readMedia(out("split", "speech.flac"));
+    EXPECT_GT(speech.decodedSamples, 0);
+    EXPECT_EQ(speech.tags.count("REPLAYGAIN_TRACK_GAIN"), 0u);
+    EXPECT_TRUE(std::isnan(convert_context_get()->track_gain_db[0]));
+    EXPECT_EQ(fixtures::readMedia(out("split", "pop.flac")).tags.count("REPLAYGAIN_ALBUM_GAIN"), 0u);
 }
 
 }  // namespace
