@@ -16,14 +16,19 @@ namespace fs = std::filesystem;
 
 std::vector<GoneSource> outputsOfGoneSources(const std::string &outputFolder,
                                              const std::vector<std::string> &libraryFolders, const Shard &shard) {
-    // Name of each library folder (the first component of its sources) to
-    // the folder it stands in.
-    std::map<std::string, fs::path> parents;
+    // Name of each library folder (the first component of its sources, as
+    // the folder walk names it: as given, "." and ".." by the folder they
+    // stand for) to the folder itself.
+    std::map<std::string, fs::path> roots;
     for (const std::string &folder : libraryFolders) {
-        std::error_code error;
-        const fs::path real = fs::canonical(folder, error);
-        if (error || !real.has_filename()) continue;
-        parents.emplace(real.filename().string(), real.parent_path());
+        fs::path given(folder);
+        if (!given.has_filename()) given = given.parent_path();
+        std::string name = given.filename().string();
+        if (name == "." || name == "..") {
+            std::error_code error;
+            name = fs::weakly_canonical(given, error).filename().string();
+        }
+        if (!name.empty()) roots.emplace(name, given);
     }
     std::vector<GoneSource> gone;
     std::error_code error;
@@ -41,10 +46,10 @@ std::vector<GoneSource> outputsOfGoneSources(const std::string &outputFolder,
         if (!record || !inShard(record->source, shard)) continue;
         const std::size_t slash = record->source.find('/');
         if (slash == std::string::npos) continue;  // a file given by itself belongs to no folder
-        const auto parent = parents.find(record->source.substr(0, slash));
-        if (parent == parents.end()) continue;
+        const auto root = roots.find(record->source.substr(0, slash));
+        if (root == roots.end()) continue;
         struct stat st {};
-        const fs::path source = parent->second / record->source;
+        const fs::path source = root->second / record->source.substr(slash + 1);
         if (lstat(source.c_str(), &st) == 0 || errno != ENOENT) continue;  // there, or cannot tell
         gone.push_back({path.string(), record->source});
     }

@@ -32,6 +32,15 @@ TEST(CliReport, LinesOfEveryOutcome) {
         {{"e.ogg", std::nullopt, Status::Stopped, "", 0},
          "stopped e.ogg: not started",
          R"({"input":"e.ogg","output":null,"status":"stopped","reason":null,"seconds":0.000})"},
+        {{"f.flac", "o/f.mp3", Status::Skipped, "up to date", 0},
+         "skipped f.flac -> o/f.mp3",
+         R"({"input":"f.flac","output":"o/f.mp3","status":"skipped","reason":"up to date","seconds":0.000})"},
+        {{"g.flac", "o/g.mp3", Status::Updated, "", 1500},
+         "updated g.flac -> o/g.mp3",
+         R"({"input":"g.flac","output":"o/g.mp3","status":"updated","reason":null,"seconds":1.500})"},
+        {{"", "o/h.mp3", Status::Pruned, "source gone", 0},
+         "pruned o/h.mp3: source gone",
+         R"({"input":null,"output":"o/h.mp3","status":"pruned","reason":"source gone","seconds":0.000})"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(cli::textLine(c.outcome), c.text);
@@ -59,6 +68,27 @@ TEST(CliReport, JsonStringsOfPathBytes) {
         {"\x80 lone continuation", R"("\udc80 lone continuation")"},
     };
     for (const auto &c : cases) EXPECT_EQ(cli::jsonString(c.bytes), c.json) << c.bytes;
+}
+
+// Names as a terminal gets them: one line each, no control sequence, the
+// bytes still told apart.
+TEST(CliReport, TerminalTextOfPathBytes) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"plain/path.flac", "plain/path.flac"},
+        {"Grüße € 𝄞.flac", "Grüße € 𝄞.flac"},
+        {"two\nlines\r.flac", R"(two\nlines\r.flac)"},
+        {"\x1b[31mred\x1b[0m.flac", R"(\x1b[31mred\x1b[0m.flac)"},
+        {std::string("nul\0tab\tdel\x7f", 12), R"(nul\x00tab\tdel\x7f)"},
+        {"csi \xc2\x9b" "2J", R"(csi \u009b2J)"},          // the C1 control sequence introducer
+        {"latin1 \xe9t\xe9 \x9b", R"(latin1 \xe9t\xe9 \x9b)"},  // not UTF-8
+        {"back\\slash", R"(back\\slash)"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(cli::terminalText(c.bytes), c.text) << c.bytes;
+    const Outcome named{"a\nb.flac", "out/a\nb.mp3", Status::Converted, "", 0};
+    EXPECT_EQ(cli::textLine(named), R"(converted a\nb.flac -> out/a\nb.mp3)");
 }
 
 TEST(CliReport, StatusLine) {
