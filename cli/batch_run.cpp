@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -70,6 +71,7 @@ private:
     Outcome outcomeOf(const PlannedInput &input, int32_t batchEnd) const {
         Outcome outcome;
         outcome.input = input.path;
+        outcome.loudnessTags = options_.settings.replaygain;
         if (input.entry < 0 && !input.skipReason.empty()) {
             outcome.status = Status::Skipped;
             outcome.reason = input.skipReason;
@@ -88,6 +90,10 @@ private:
                                           ctx_->failure_reason[i].load(std::memory_order_relaxed),
                                           ctx_->written_ms[i].load(std::memory_order_relaxed)};
         outcome.writtenMs = result.writtenMs;
+        if (outcome.loudnessTags && !std::isnan(ctx_->track_gain_db[i])) {
+            outcome.trackGainDb = ctx_->track_gain_db[i];
+            outcome.trackPeak = ctx_->track_peak[i];
+        }
         switch (joblist::classifyEntry(result, input.entry, batchEnd)) {
         case joblist::EntryOutcome::Converted:
             // An update that found a stranger's file in place took a new name.
@@ -139,10 +145,18 @@ int runBatch(const Options &options, const Plan &plan) {
         (void)convert_batch_setup(ctx, plan.entries, options.settings);
         if (signal != 0) ctx->stop_requested.store(true);
         std::atomic<bool> done{false};
-        std::thread batch([ctx, &done] {
+        std::thread batch;
+        try {
+            batch = std::thread([ctx, &done] {
+                convert_batch(ctx);
+                done.store(true, std::memory_order_release);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had (a process limit): the batch runs here,
+            // and its lines come at its end.
             convert_batch(ctx);
             done.store(true, std::memory_order_release);
-        });
+        }
         const auto started = std::chrono::steady_clock::now();
         while (!done.load(std::memory_order_acquire)) {
             const int32_t reached = ctx->current_index.load(std::memory_order_acquire);
@@ -159,7 +173,7 @@ int runBatch(const Options &options, const Plan &plan) {
                 ctx->stop_requested.store(true);
             }
         }
-        batch.join();
+        if (batch.joinable()) batch.join();
     }
     // Every entry has its final status now, also those never started.
     reporter.printReady(count, count > 0 ? ctx->current_index.load(std::memory_order_acquire) : 0);

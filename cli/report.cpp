@@ -1,5 +1,7 @@
 #include "cli/report.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "joblist/batch_progress.h"
@@ -7,6 +9,19 @@
 namespace cli {
 
 namespace {
+
+// A JSON number with fixed decimals whatever the locale; null for none.
+std::string jsonNumber(const std::optional<double> &value, int decimals) {
+    if (!value || !std::isfinite(*value)) return "null";
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, *value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::string(text, end) : "null";
+}
+
+std::string loudnessMembers(const Outcome &outcome) {
+    return ",\"track_gain\":" + jsonNumber(outcome.trackGainDb, 2) + ",\"track_peak\":" +
+           jsonNumber(outcome.trackPeak, 6);
+}
 
 // Length of the valid UTF-8 sequence at the start of s (1 to 4), or 0 when
 // the first byte does not begin one: no overlong forms, no surrogates,
@@ -58,14 +73,47 @@ const char *statusWord(Status status) {
 }
 
 std::string textLine(const Outcome &outcome) {
-    if (outcome.status == Status::Pruned)
-        return std::string(statusWord(outcome.status)) + " " + outcome.output.value_or("") + ": " + outcome.reason;
-    std::string line = std::string(statusWord(outcome.status)) + " " + outcome.input;
+    const std::string output = terminalText(outcome.output.value_or(""));
+    const std::string reason = terminalText(outcome.reason);
+    if (outcome.status == Status::Pruned) return std::string(statusWord(outcome.status)) + " " + output + ": " + reason;
+    std::string line = std::string(statusWord(outcome.status)) + " " + terminalText(outcome.input);
     if (outcome.status == Status::Converted || outcome.status == Status::Updated ||
         outcome.status == Status::Skipped || (outcome.status == Status::Stopped && outcome.output))
-        return line + " -> " + outcome.output.value_or("");
+        return line + " -> " + output;
     if (outcome.status == Status::Stopped) return line + ": not started";
-    return line + ": " + outcome.reason;
+    return line + ": " + reason;
+}
+
+std::string terminalText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    char escape[8];
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = utf8SequenceLength(bytes.substr(i));
+        if (length == 0 || c < 0x20 || c == 0x7F) {
+            if (c == '\n') out += "\\n";
+            else if (c == '\t') out += "\\t";
+            else if (c == '\r') out += "\\r";
+            else {
+                std::snprintf(escape, sizeof escape, "\\x%02x", c);
+                out += escape;
+            }
+            ++i;
+            continue;
+        }
+        // The C1 controls U+0080..U+009F, which terminals also act on.
+        if (length == 2 && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(bytes[i + 1]));
+            out += escape;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out.append(bytes.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
 }
 
 std::string jsonString(std::string_view bytes) {
@@ -106,7 +154,7 @@ std::string jsonLine(const Outcome &outcome) {
            ",\"output\":" + (outcome.output ? jsonString(*outcome.output) : "null") +
            ",\"status\":\"" + statusWord(outcome.status) + "\"" +
            ",\"reason\":" + (outcome.reason.empty() ? "null" : jsonString(outcome.reason)) +
-           ",\"seconds\":" + seconds + "}";
+           ",\"seconds\":" + seconds + (outcome.loudnessTags ? loudnessMembers(outcome) : std::string()) + "}";
 }
 
 std::string statusLine(int32_t finished, int32_t total, int32_t percent, std::optional<int64_t> secondsLeft) {

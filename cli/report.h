@@ -18,6 +18,11 @@ struct Outcome {
     Status status = Status::Refused;
     std::string reason;                 // failed, refused, skipped and pruned inputs; "" otherwise
     int64_t writtenMs = 0;              // audio written to the output
+    // Loudness tags were asked for: the JSON line then has the track gain
+    // (dB) and peak as written into the output's tags, null without them.
+    bool loudnessTags = false;
+    std::optional<double> trackGainDb = std::nullopt;
+    std::optional<double> trackPeak = std::nullopt;
 };
 
 const char *statusWord(Status status);
@@ -26,11 +31,20 @@ const char *statusWord(Status status);
 // "stopped IN -> OUT" ("stopped IN: not started" without an output),
 // "skipped IN -> OUT", "updated IN -> OUT", and "pruned OUT: REASON" for an
 // output removed (its input empty).
-// No newline.
+// No newline; every field as terminalText shows it, so that a line is
+// always one line.
 std::string textLine(const Outcome &outcome);
 
+// bytes as text that is safe to print on a terminal and stays on one line:
+// valid UTF-8 kept as it is, a backslash doubled, newline, tab and carriage
+// return as \n \t \r, every other control character and every byte that
+// is not part of a valid UTF-8 sequence as \xHH (a C1 control as \u00HH),
+// so that no name can move the cursor, change colours or split a line.
+std::string terminalText(std::string_view bytes);
+
 // {"input":...,"output":...,"status":...,"reason":...,"seconds":...} with
-// output and reason null when there is none. No newline.
+// output and reason null when there is none, and with loudness tags
+// ...,"track_gain":-6.52,"track_peak":0.988553 (null when none). No newline.
 std::string jsonLine(const Outcome &outcome);
 
 // bytes as a JSON string with its quotes. Valid UTF-8 is kept as it is

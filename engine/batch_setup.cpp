@@ -29,6 +29,7 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
         free(ctx->record_sources[i]);
         ctx->record_sources[i] = entries[i].record_source.empty() ? nullptr : strdup(entries[i].record_source.c_str());
         ctx->entry_flags[i] = entries[i].flags;
+        ctx->album_numbers[i] = entries[i].album;
     }
     ctx->file_count.store(count, std::memory_order_relaxed);
     ctx->audio_codec_id = settings.codec_id;
@@ -40,6 +41,7 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
     ctx->id3_version = static_cast<int32_t>(settings.id3_version);
     ctx->rate_control = static_cast<int32_t>(settings.rate_control);
     ctx->vbr_quality = settings.vbr_quality;
+    ctx->replaygain = settings.replaygain ? 1 : 0;
     ctx->stop_requested.store(false, std::memory_order_relaxed);
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->files_finished.store(0, std::memory_order_relaxed);
@@ -70,6 +72,7 @@ const char *failure_reason_text(uint8_t reason) {
     case FAILURE_INPUT_GONE: return "the file no longer exists";
     case FAILURE_INPUT_EMPTY: return "empty file";
     case FAILURE_NOT_REGULAR_FILE: return "not a regular file";
+    case FAILURE_PATH_TOO_LONG: return "path too long";
     }
     return "failed";
 }
@@ -88,7 +91,7 @@ std::string numbered_output_path(const std::string &stem, long n, const std::str
 }
 
 bool audio_format_is_plausible(int sample_rate, int channels) {
-    if (sample_rate <= 0 || sample_rate > 768000 || channels <= 0) return false;
+    if (sample_rate < kLowestSampleRate || sample_rate > kHighestSampleRate || channels <= 0) return false;
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, channels);
     const bool known = layout.order != AV_CHANNEL_ORDER_UNSPEC;

@@ -3,12 +3,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
 #include "engine/entry_steps.h"
 #include "engine/source_record.h"
+#include "engine/replaygain_tags.h"
 #include "engine/stream_copy.h"
+#include "engine/tag_rewrite.h"
 #include "engine/stream_info.h"
 
 extern "C" {
@@ -174,7 +177,7 @@ bool add_cover_stream(ConversionEntry &entry) {
         AVDictionary *options = nullptr;
         av_dict_set(&options, "pattern_type", "none", 0);
         AVFormatContext *opened = nullptr;
-        const int open = avformat_open_input(&opened, path.c_str(), av_find_input_format("image2"), &options);
+        const int open = open_source_file(&opened, path.c_str(), av_find_input_format("image2"), &options) == FAILURE_NONE ? 0 : -1;
         const ffmpeg::DictionaryPtr unused_options(options);
         cover_file.reset(opened);  // NULL after a failed open
         if (open < 0 || avformat_find_stream_info(opened, nullptr) < 0 || opened->nb_streams != 1 ||
@@ -223,6 +226,32 @@ void default_layout_if_unspecified(AVChannelLayout *layout) {
 
 bool is_mp3_muxer(const AVOutputFormat *format) { return strcmp(format->name, "mp3") == 0; }
 
+// The source's loudness values describe the source; with loudness tags on,
+// the MP3 gets its own instead.
+void drop_replaygain_tags(AVDictionary **metadata) {
+    std::vector<std::string> keys;
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = av_dict_get(*metadata, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+        if (is_replaygain_key(tag->key)) keys.emplace_back(tag->key);
+    for (const std::string &key : keys) av_dict_set(metadata, key.c_str(), nullptr, 0);
+}
+
+// The track values, measured on the audio handed to the encoder, go into
+// the tag of the MP3 while nobody sees it yet: in place, into the room its
+// padding keeps for them. False when they could not be written.
+bool write_track_values(ConversionEntry &entry) {
+    entry.loudness.finish();
+    if (!entry.loudness.usable()) return true;  // nothing measured: no values
+    const ReplayGainValues values = replaygain_values(entry.loudness);
+    avio_flush(entry.pending_output->io());
+    if (entry.pending_output->io()->error < 0 ||
+        !write_user_texts_in_place(entry.pending_output->descriptor(), track_texts(values)))
+        return false;
+    entry.track_gain_db = replaygain_text_value(replaygain_gain_text(values.gain_db));
+    entry.track_peak = replaygain_text_value(replaygain_peak_text(values.peak));
+    return true;
+}
+
 bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encoder) {
     return decoder->sample_rate != encoder->sample_rate ||
            decoder->ch_layout.nb_channels != encoder->ch_layout.nb_channels ||
@@ -231,10 +260,9 @@ bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encode
 
 // FAILURE_NONE once the input and its decoder are open.
 FailureReason open_input(ConversionEntry &entry) {
-    AVFormatContext *opened = avformat_alloc_context();
-    if (opened == nullptr) return FAILURE_OUT_OF_MEMORY;
-    // avformat_open_input frees the context on failure.
-    if (avformat_open_input(&opened, entry.input_path, nullptr, nullptr) != 0) return FAILURE_OPEN_INPUT;
+    AVFormatContext *opened = nullptr;
+    if (const FailureReason why = open_source_file(&opened, entry.input_path, nullptr, nullptr); why != FAILURE_NONE)
+        return why;
     entry.input_context.reset(opened);
     AVFormatContext *input = opened;
     if (find_stream_info_unless_known(input) < 0) return FAILURE_OPEN_INPUT;
@@ -311,7 +339,12 @@ bool open_encoder(ConversionEntry &entry) {
     // Without the bit reservoir every frame's main data lies in the frame itself.
     if (entry.without_reservoir && row->id == AV_CODEC_ID_MP3) (void)av_opt_set_int(encoder->priv_data, "reservoir", 0, 0);
 
-    if (avcodec_open2(encoder, entry.encoder, nullptr) < 0) return false;
+    // LAME that cannot allocate (an address-space limit) is out of memory,
+    // not a refusal of the settings.
+    if (const int opened = avcodec_open2(encoder, entry.encoder, nullptr); opened < 0) {
+        entry.encoder_out_of_memory = opened == AVERROR(ENOMEM);
+        return false;
+    }
     if (entry.output_stream == nullptr) return true;  // packets to a sink, no stream
     if (avcodec_parameters_from_context(entry.output_stream->codecpar, encoder) < 0) return false;
     entry.output_stream->time_base = encoder->time_base;
@@ -358,6 +391,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
                        ? RateControl::VariableQuality
                        : RateControl::ConstantBitRate),
       vbr_quality(ctx.vbr_quality),
+      replaygain(ctx.replaygain == 1),
       stop_requested(&ctx.stop_requested) {
     if (entry_index >= 0 && entry_index < MAX_BATCH_FILES) {
         input_path = ctx.input_paths[entry_index];
@@ -378,6 +412,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
     settings.id3_version = id3_version;
     settings.rate_control = rate_control;
     settings.vbr_quality = vbr_quality;
+    settings.replaygain = replaygain;
     record_settings = output_settings_text(settings, (flags & ENTRY_COPY_AUDIO) != 0, span);
 }
 
@@ -430,7 +465,15 @@ bool prepare_entry(ConversionEntry &entry) {
     }
     if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
     const bool copy = (entry.flags & ENTRY_COPY_AUDIO) != 0;
-    if (copy ? !open_stream_copy(entry) : !open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
+    // Loudness is measured on the audio handed to the encoder; frames copied
+    // as they are pass no encoder and get no loudness tags.
+    const bool loudness_tags = entry.replaygain && !copy && is_mp3_muxer(entry.output_format);
+    if (loudness_tags) {
+        drop_replaygain_tags(metadata);
+        output->metadata_header_padding = kReplayGainTagRoom;
+    }
+    if (copy ? !open_stream_copy(entry) : !open_encoder(entry))
+        return fail_entry(entry, entry.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
     if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
         return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
@@ -460,6 +503,9 @@ bool prepare_entry(ConversionEntry &entry) {
     if (copy) return true;  // nothing between a decoder and an encoder
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
         return fail_entry(entry, opened);
+    if (loudness_tags && entry.pending_output != nullptr &&
+        !entry.loudness.start(entry.encoder_context->ch_layout.nb_channels, entry.encoder_context->sample_rate))
+        return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     return true;
 }
 
@@ -475,6 +521,10 @@ void finish_entry_output(ConversionEntry &entry) {
     if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(entry.write_failure());
     if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopping()) entry.fail(FAILURE_NO_AUDIO_DECODED);
     if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
+    if (!write_track_values(entry)) {
+        entry.fail(FAILURE_WRITE);
+        return;
+    }
 
     const std::string preferred = entry.output_path;
     // Our own earlier output of this source gives way in one step; a file

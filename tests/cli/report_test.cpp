@@ -70,10 +70,55 @@ TEST(CliReport, JsonStringsOfPathBytes) {
     for (const auto &c : cases) EXPECT_EQ(cli::jsonString(c.bytes), c.json) << c.bytes;
 }
 
+// Names as a terminal gets them: one line each, no control sequence, the
+// bytes still told apart.
+TEST(CliReport, TerminalTextOfPathBytes) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"plain/path.flac", "plain/path.flac"},
+        {"Grüße € 𝄞.flac", "Grüße € 𝄞.flac"},
+        {"two\nlines\r.flac", R"(two\nlines\r.flac)"},
+        {"\x1b[31mred\x1b[0m.flac", R"(\x1b[31mred\x1b[0m.flac)"},
+        {std::string("nul\0tab\tdel\x7f", 12), R"(nul\x00tab\tdel\x7f)"},
+        {"csi \xc2\x9b" "2J", R"(csi \u009b2J)"},          // the C1 control sequence introducer
+        {"latin1 \xe9t\xe9 \x9b", R"(latin1 \xe9t\xe9 \x9b)"},  // not UTF-8
+        {"back\\slash", R"(back\\slash)"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(cli::terminalText(c.bytes), c.text) << c.bytes;
+    const Outcome named{"a\nb.flac", "out/a\nb.mp3", Status::Converted, "", 0};
+    EXPECT_EQ(cli::textLine(named), R"(converted a\nb.flac -> out/a\nb.mp3)");
+}
+
 TEST(CliReport, StatusLine) {
     EXPECT_EQ(cli::statusLine(0, 10, 0, std::nullopt), "0 of 10 files, 0%");
     EXPECT_EQ(cli::statusLine(3, 10, 45, 83), "3 of 10 files, 45%, 1:23 left");
     EXPECT_EQ(cli::statusLine(1, 1, 100, 0), "1 of 1 files, 100%");
+}
+
+}  // namespace
+
+namespace {
+
+// With loudness tags asked for, every line has the track values as the
+// tags hold them, null where the input got none.
+TEST(CliReport, JsonLinesWithLoudnessTags) {
+    using cli::Outcome;
+    using cli::Status;
+    Outcome converted{"a.flac", "o/a.mp3", Status::Converted, "", 1500, true, -6.52, 0.988553};
+    EXPECT_EQ(cli::jsonLine(converted),
+              R"({"input":"a.flac","output":"o/a.mp3","status":"converted","reason":null,"seconds":1.500,)"
+              R"("track_gain":-6.52,"track_peak":0.988553})");
+    Outcome silent{"s.wav", "o/s.mp3", Status::Converted, "", 2000, true, 0.0, 0.0};
+    EXPECT_EQ(cli::jsonLine(silent),
+              R"({"input":"s.wav","output":"o/s.mp3","status":"converted","reason":null,"seconds":2.000,)"
+              R"("track_gain":0.00,"track_peak":0.000000})");
+    Outcome refused{"c.bin", std::nullopt, Status::Refused, "not media", 0, true};
+    EXPECT_EQ(cli::jsonLine(refused),
+              R"({"input":"c.bin","output":null,"status":"refused","reason":"not media","seconds":0.000,)"
+              R"("track_gain":null,"track_peak":null})");
+    EXPECT_EQ(cli::textLine(converted), "converted a.flac -> o/a.mp3");
 }
 
 }  // namespace
