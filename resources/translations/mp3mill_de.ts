@@ -648,5 +648,9 @@
         <extracomment>Why a cue sheet was not added: its times go backwards.</extracomment>
         <translation>die Zeiten der Cue-Datei sind nicht in der richtigen Reihenfolge</translation>
     </message>
+    <message id="prefs.replaygain">
+        <source>Loudness tags (ReplayGain)</source>
+        <translation>Lautheits-Tags (ReplayGain)</translation>
+    </message>
 </context>
 </TS>

@@ -648,5 +648,9 @@
         <extracomment>Why a cue sheet was not added: its times go backwards.</extracomment>
         <translation>the cue sheet&apos;s times are out of order</translation>
     </message>
+    <message id="prefs.replaygain">
+        <source>Loudness tags (ReplayGain)</source>
+        <translation>Loudness tags (ReplayGain)</translation>
+    </message>
 </context>
 </TS>
