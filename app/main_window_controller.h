@@ -19,6 +19,7 @@
 #include "app/drag_files_delegate.h"
 #include "joblist/file_probe.h"
 #include "joblist/job_list.h"
+#include "platform/desktop_services.h"
 #include "platform/drawer.h"
 #include "platform/panels.h"
 #include "platform/preferences.h"
@@ -216,6 +217,9 @@ private:
     void reportWhenBatchEnds();
     void reportBatch();
     void showBatchSummary(std::size_t converted, const std::string &folder);
+    // The desktop notification of a batch that ended while the window was
+    // not the active one.
+    void notifyBatchEnd(std::size_t converted, std::size_t failed, std::size_t other);
     // Puts the jobs that did not convert back in the list, ready to convert again.
     void keepJobs(std::vector<joblist::Job> jobs);
     // The names of the files running now, for the progress view.

@@ -58,6 +58,12 @@ inline constexpr const char kReportNotStarted[] = "report.not_started";
 inline constexpr const char kConvertedOne[] = "report.converted_one";
 inline constexpr const char kConvertedMany[] = "report.converted_many";
 inline constexpr const char kConvertedNone[] = "report.converted_none";
+// The desktop notification when a batch ends behind other windows: its
+// title, its line when some files did not convert (%1 converted, %2 failed,
+// %3 neither), and its button.
+inline constexpr const char kNotifyTitle[] = "notify.title";
+inline constexpr const char kNotifyWithFailures[] = "notify.with_failures";
+inline constexpr const char kNotifyOpenFolder[] = "notify.open_folder";
 // The report's answers: keep the files that did not convert in the list, or not.
 inline constexpr const char kReportKeep[] = "report.keep";
 inline constexpr const char kReportDiscard[] = "report.discard";
@@ -97,6 +103,6 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kRefusalNotMedia, kRefusalNoAudio, kRefusalNoDuration,
                                     kRefusalImplausibleFormat, kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
                                     kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
-                                    kReportDiscard};
+                                    kReportDiscard, kNotifyTitle, kNotifyWithFailures, kNotifyOpenFolder};
 
 }  // namespace app::text
