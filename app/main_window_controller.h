@@ -67,6 +67,14 @@ struct Outlets {
     platform::Slider *mSlider2 = nullptr;
 };
 
+// What the quality panel shows: its title, the rate in force in words, and
+// whether the sliders choose it.
+struct QualityPanelText {
+    std::string title;
+    std::string rate;
+    bool slidersEnabled = true;
+};
+
 class MainWindowController : public platform::TableDataSource, public DragFilesDelegate {
 public:
     // helpBaseUrl: the base address of the help page (the only setting);
@@ -140,6 +148,9 @@ public:
     void action_green_click();
     void action_trash_files(platform::CheckBox *checkBox);
     int64_t needTrash() const { return needTrash_; }
+    // The quality panel's texts for the bit rate or the variable quality
+    // level in force.
+    QualityPanelText qualityPanelText() const;
     void setNeedTrash(int64_t value) { needTrash_ = value; }
 
     // --- Preferences and remembered settings ---

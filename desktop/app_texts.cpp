@@ -101,6 +101,15 @@ namespace {
     //: Start view after a batch in which no file converted.
     //% "No file converted"
     QT_TRID_NOOP("report.converted_none"),
+    //: Title of the quality panel.
+    //% "MP3 quality"
+    QT_TRID_NOOP("quality.title"),
+    //: Title of the quality panel while the preferences choose variable quality.
+    //% "Variable quality"
+    QT_TRID_NOOP("quality.title_vbr"),
+    //: The bit rate in force; %1 is a number of kilobits per second.
+    //% "%1 kbit/s"
+    QT_TRID_NOOP("quality.current"),
     //: Title of the desktop notification at the end of a batch.
     //% "mp3mill"
     QT_TRID_NOOP("notify.title"),

@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 #include <initializer_list>
 
-#include "app/preferences.h"
 
 #include "platform/qt/app_images.h"
 #include "platform/qt/qt_drop_area.h"
@@ -272,7 +271,6 @@ QWidget *MainWindowLayout::buildQualityView(int stops, QSlider *&slider, QLabel 
     // lowest and highest rate in the middle, the switch on the right.
     auto *heading = new QVBoxLayout;
     heading->setSpacing(2);
-    //% "MP3 quality"
     title = new QLabel(qtTrId("quality.title"), view);
     QFont bold = title->font();
     bold.setBold(true);
@@ -475,28 +473,19 @@ app::Outlets MainWindowLayout::outlets() const {
 
 void MainWindowLayout::showBitRate() {
     if (controller_ == nullptr) return;
-    const platform::Preferences &preferences = controller_->preferences();
-    const bool variable = preferences.rate_control == RateControl::VariableQuality;
-    //: The bit rate in force; %1 is a number of kilobits per second.
-    //% "%1 kbit/s"
-    QString text = qtTrId("quality.current").arg(controller_->mSamplerate() / 1000);
-    // While the preferences choose variable quality, its level stands in
-    // place of the bit rate.
-    if (variable)
-        text = qtTrId("prefs.vbr_level").arg(preferences.vbr_quality).arg(app::typicalVbrKbps(preferences.vbr_quality));
-    //: Title of the quality panel while the preferences choose variable quality.
-    //% "Variable quality"
-    const QString title = variable ? qtTrId("quality.title_vbr") : qtTrId("quality.title");
+    // The window logic decides what the panel says; the widgets show it.
+    const app::QualityPanelText shown = controller_->qualityPanelText();
+    const QString title = QString::fromStdString(shown.title);
+    const QString text = QString::fromStdString(shown.rate);
     for (QLabel *label : {w_.qualityTitle1, w_.qualityTitle2}) label->setText(title);
     w_.rate1->setText(text);
     w_.rate2->setText(text);
     // A screen reader reads the slider's position as a stop number; its
     // description says the rate in words.
     for (QSlider *slider : {w_.slider1, w_.slider2}) slider->setAccessibleDescription(text);
-    // The sliders choose a constant bit rate; they rest while it is not in force.
     for (QWidget *control : {static_cast<QWidget *>(w_.slider1), static_cast<QWidget *>(w_.slider2),
                              static_cast<QWidget *>(w_.moreQualityButton), static_cast<QWidget *>(w_.fewerQualityButton)})
-        control->setEnabled(!variable);
+        control->setEnabled(shown.slidersEnabled);
 }
 
 void MainWindowLayout::connect(app::MainWindowController &controller) {

@@ -63,6 +63,7 @@
     </message>
     <message id="quality.title">
         <source>MP3 quality</source>
+        <extracomment>Title of the quality panel.</extracomment>
         <translation>MP3 quality</translation>
     </message>
     <message id="quality.high">
