@@ -202,8 +202,9 @@ void MainWindowLayout::nameForScreenReaders() {
     w_.table->setAccessibleName(qtTrId("access.table"));
     //% "Progress of the whole batch"
     w_.indicator->setAccessibleName(qtTrId("access.progress"));
+    // (a description: the name is the number itself)
     //% "Percent of the whole batch"
-    w_.displayProgress->setAccessibleName(qtTrId("access.percent"));
+    w_.displayProgress->setAccessibleDescription(qtTrId("access.percent"));
     //% "MP3 quality, four choices"
     w_.slider1->setAccessibleName(qtTrId("access.slider1"));
     //% "MP3 quality, nine choices"
