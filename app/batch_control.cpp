@@ -9,6 +9,7 @@
 #include "app/main_window_controller.h"
 #include "app/text_keys.h"
 #include "engine/engine.h"
+#include "joblist/batch_plan.h"
 #include "joblist/batch_progress.h"
 #include "joblist/path_text.h"
 
@@ -73,14 +74,18 @@ void MainWindowController::prepareBatch() {
     outlets.mIndicator->setHidden(false);
     outlets.mIndicator->setDoubleValue(0);
     log(format("len:%d", count));
-    std::vector<BatchEntry> entries;
-    entries.reserve(jobs_.count());
-    for (const joblist::NodeInfo &node : jobs_.nodeArray())
-        entries.push_back({node.inputFile, node.outputFile, node.outputStem});
     // The preferences, and the bit rate the quality sliders chose (its low
     // 32 bits).
     BatchSettings settings = preferences_;
     settings.bit_rate = static_cast<int32_t>(static_cast<uint32_t>(mSamplerate_));
+    // What each output records, and what becomes of outputs already in place.
+    std::vector<BatchEntry> entries;
+    entries.reserve(jobs_.count());
+    batchDecisions_.clear();
+    for (joblist::PlannedEntry &planned : joblist::planBatchEntries(jobs_.nodeArray(), settings)) {
+        entries.push_back(std::move(planned.entry));
+        batchDecisions_.push_back(planned.decision);
+    }
     // Subfolders of a kept folder structure exist before their files are written.
     (void)jobs_.createOutputFolders();
     for (int32_t i = 0; i < count; ++i)

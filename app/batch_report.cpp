@@ -96,7 +96,8 @@ void MainWindowController::reportBatch() {
     const int32_t end = batch.currentIndex;
     std::vector<std::string> lines, outputs;
     std::vector<joblist::Job> notConverted;
-    std::size_t converted = 0, notStarted = 0, failed = 0;
+    std::size_t converted = 0, notStarted = 0, skipped = 0, failed = 0;
+    bool upToDate = false;
     const auto text = [this](const char *key) { return localizedText(key); };
     for (std::size_t i = 0; i < batchJobs_.size(); ++i) {
         const joblist::NodeInfo &job = batchJobs_[i].node;
@@ -118,8 +119,20 @@ void MainWindowController::reportBatch() {
         case joblist::EntryOutcome::NotStarted:
             ++notStarted;
             break;
-        case joblist::EntryOutcome::Skipped:
-            continue;  // its output is in place: nothing to try again
+        case joblist::EntryOutcome::Skipped: {
+            // Its output is in place: nothing to try again.
+            ++skipped;
+            const joblist::ExistingDecision decision =
+                i < batchDecisions_.size() ? batchDecisions_[i] : joblist::ExistingDecision{};
+            if (!decision.output.empty()) outputs.push_back(decision.output);
+            upToDate = upToDate || decision.reason == joblist::ExistingDecision::Reason::UpToDate;
+            // A name held by a file of someone else's: the user should know
+            // that this source has no MP3 of ours.
+            if (decision.notOurs)
+                lines.push_back(fillPlaceholders(text(text::kReportSkippedNotOurs),
+                                                 {name, joblist::lastPathComponent(decision.output)}));
+            continue;
+        }
         case joblist::EntryOutcome::Stopped:
             if (written > 0)
                 lines.push_back(fillPlaceholders(text(text::kReportStopped), {name, clock(written)}));
@@ -130,9 +143,10 @@ void MainWindowController::reportBatch() {
     }
     if (notStarted > 0) lines.push_back(fillPlaceholders(text(text::kReportNotStarted), {std::to_string(notStarted)}));
     batchJobs_.clear();
+    batchDecisions_.clear();
 
     // The start view tells how many converted, whatever became of the rest.
-    showBatchSummary(converted, commonFolder(outputs));
+    showBatchSummary(converted, skipped, upToDate, commonFolder(outputs));
     if (behindOtherWindows) notifyBatchEnd(converted, failed, notConverted.size() - failed);
     if (!lines.empty()) {
         std::string detail;
@@ -181,11 +195,20 @@ void MainWindowController::keepJobs(std::vector<joblist::Job> jobs) {
     showSecondState();
 }
 
-void MainWindowController::showBatchSummary(std::size_t converted, const std::string &folder) {
+void MainWindowController::showBatchSummary(std::size_t converted, std::size_t skipped, bool upToDate,
+                                            const std::string &folder) {
     if (outlets.mLabelSummary == nullptr) return;
-    convertedFolder_ = converted > 0 ? folder : std::string();
+    convertedFolder_ = converted + skipped > 0 ? folder : std::string();
     const char *key = converted == 0 ? text::kConvertedNone : converted == 1 ? text::kConvertedOne : text::kConvertedMany;
-    outlets.mLabelSummary->setStringValue(fillPlaceholders(localizedText(key), {std::to_string(converted)}));
+    std::string line = fillPlaceholders(localizedText(key), {std::to_string(converted)});
+    // "12 files converted, 88 up to date"
+    if (skipped > 0 && converted == 1)
+        line = fillPlaceholders(localizedText(upToDate ? text::kConvertedOneUpToDate : text::kConvertedOneSkipped),
+                                {std::to_string(skipped)});
+    else if (skipped > 0)
+        line = fillPlaceholders(localizedText(upToDate ? text::kConvertedManyUpToDate : text::kConvertedManySkipped),
+                                {std::to_string(converted), std::to_string(skipped)});
+    outlets.mLabelSummary->setStringValue(line);
     outlets.mLabelSummary->setHidden(false);
     if (outlets.mOpenFolderButton != nullptr) outlets.mOpenFolderButton->setHidden(convertedFolder_.empty());
 }

@@ -10,6 +10,7 @@
 #include "app/text_keys.h"
 #include "joblist/file_probe.h"
 #include "joblist/folder_walk.h"
+#include "joblist/intake_plan.h"
 #include "joblist/path_text.h"
 #include "joblist/refusal.h"
 
@@ -62,28 +63,20 @@ std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string
     job.node.aDuration = static_cast<uint64_t>(probed.durationUs / 1000);
     job.node.outputFile = "";
     job.node.tags = probed.tags;
+    job.node.sourceCodecId = probed.codecId;
+    job.node.sourceBitRate = probed.bitRate;
     return job;
 }
 
-std::unordered_map<std::string, joblist::ProbedFile> MainWindowController::probeAll(
-    const std::vector<std::string> &paths) {
+std::vector<joblist::ProbedFile> MainWindowController::probeMany(const std::vector<std::string> &paths) {
     runner_.wait();
-    // Each path once, and none already listed (those are skipped anyway).
-    std::vector<std::string> unique;
-    std::unordered_set<std::string> seen;
-    for (const std::string &path : paths)
-        if (!isFileExist(path) && seen.insert(path).second) unique.push_back(path);
-
     std::vector<joblist::ProbedFile> results;
-    const auto probe = [&] { results = joblist::probeFiles(unique); };
+    const auto probe = [&] { results = joblist::probeFiles(paths); };
     if (services_.busy != nullptr)
         services_.busy->runWhileBusy(probe);
     else
         probe();
-
-    std::unordered_map<std::string, joblist::ProbedFile> byPath;
-    for (std::size_t i = 0; i < unique.size(); ++i) byPath.emplace(unique[i], std::move(results[i]));
-    return byPath;
+    return results;
 }
 
 void MainWindowController::action_add_file() { fileOpen(1); }
@@ -176,34 +169,49 @@ void MainWindowController::addPass(const std::vector<std::string> &paths) {
             std::unordered_set<std::string> rest;
             for (; next < files.size(); ++next)
                 if (!isFileExist(files[next].path)) rest.insert(files[next].path);
-            leftOut = rest.size();
+            leftOut += rest.size();
             break;
         }
         const std::size_t end = std::min(files.size(), next + (capacity - jobs_.count()));
-        std::vector<std::string> chunk;
-        for (std::size_t i = next; i < end; ++i) chunk.push_back(files[i].path);
-        const std::unordered_map<std::string, joblist::ProbedFile> probed = probeAll(chunk);
+        // Files already listed are skipped anyway; each path once.
+        std::vector<joblist::IntakeFile> chunk;
+        std::unordered_set<std::string> inChunk;
+        for (std::size_t i = next; i < end; ++i)
+            if (!isFileExist(files[i].path) && inChunk.insert(files[i].path).second) chunk.push_back(files[i]);
+        // Probed together; cue sheets give their tracks, and the images they
+        // cover are not listed again as whole files.
+        const std::vector<joblist::IntakeItem> items =
+            joblist::planIntake(chunk, [this](const std::vector<std::string> &toProbe) { return probeMany(toProbe); });
 
-        // The files were probed together; their jobs and alerts follow the
-        // order of the paths, as if each were probed in turn.
-        for (std::size_t i = next; i < end; ++i) {
-            const joblist::IntakeFile &file = files[i];
-            // Each job is in the list before the next path is tested, so a
-            // path given twice is added once.
-            if (isFileExist(file.path)) continue;
-            const joblist::ProbedFile &result = probed.at(file.path);
-            std::optional<joblist::Job> job = jobFromProbe(file.path, result);
-            if (!job) {
-                if (refused.insert(file.path).second)
-                    refusedLines.push_back(
-                        joblist::stringByAppendingPathComponent(file.relativeFolder,
-                                                                joblist::lastPathComponent(file.path)) +
-                        ": " + localizedText(refusalKey(joblist::refusalOf(file.path, result))));
+        // The jobs and alerts follow the order of the paths, as if each were
+        // probed in turn.
+        for (const joblist::IntakeItem &item : items) {
+            const std::string shown =
+                joblist::stringByAppendingPathComponent(item.relativeFolder, joblist::lastPathComponent(item.path));
+            if (item.sheetProblem != joblist::CueProblem::None) {
+                if (refused.insert(item.path).second)
+                    refusedLines.push_back(shown + ": " + localizedText(cueProblemKey(item.sheetProblem)));
                 continue;
             }
-            job->node.relativeFolder = file.relativeFolder;
+            // Each job is in the list before the next item is tested, so a
+            // track given twice is added once.
+            if (isFileExist(item.label)) continue;
+            // A sheet's tracks beyond what one batch holds are left out.
+            if (jobs_.count() >= capacity) {
+                ++leftOut;
+                continue;
+            }
+            std::optional<joblist::Job> job = jobFromProbe(item.path, item.probed);
+            if (!job) {
+                if (refused.insert(item.path).second)
+                    refusedLines.push_back(
+                        shown + ": " + localizedText(refusalKey(joblist::refusalOf(item.path, item.probed))));
+                continue;
+            }
+            if (item.track) joblist::makeTrackJob(*job, *item.track);
+            job->node.relativeFolder = item.relativeFolder;
             jobs_.append(std::move(*job));
-            noteFileKind(file.path);
+            noteFileKind(item.path);
         }
         next = end;
     }
@@ -254,6 +262,19 @@ void MainWindowController::replacePass(const std::string &path) {
     jobs_.replace(static_cast<std::size_t>(row), std::move(*job));
     noteFileKind(path);
     outlets.mTableView->reloadData();
+}
+
+const char *MainWindowController::cueProblemKey(joblist::CueProblem problem) {
+    switch (problem) {
+    case joblist::CueProblem::NoTrack: return text::kCueNoTrack;
+    case joblist::CueProblem::MissingFile: return text::kCueMissingFile;
+    case joblist::CueProblem::UnusableFile: return text::kCueUnusableFile;
+    case joblist::CueProblem::PastTheEnd: return text::kCuePastTheEnd;
+    case joblist::CueProblem::OutOfOrder: return text::kCueOutOfOrder;
+    case joblist::CueProblem::None:
+    case joblist::CueProblem::Unreadable: break;
+    }
+    return text::kCueUnreadable;
 }
 
 void MainWindowController::noteFileKind(const std::string &path) {

@@ -18,6 +18,7 @@ std::string sortKeyOf(const std::string &column) {
     if (column == kColumnFile) return joblist::kFileKey;
     if (column == kColumnDuration) return joblist::kDurationKey;
     if (column == kColumnPath) return joblist::kPathKey;
+    if (column == kColumnName) return joblist::kOutputNameKey;
     return "";
 }
 
@@ -49,6 +50,7 @@ platform::CellValue MainWindowController::objectValueForTableColumn(platform::Ta
     if (columnIdentifier == kColumnFile) return text(joblist::kFileKey);
     if (columnIdentifier == kColumnDuration) return text(joblist::kDurationKey);
     if (columnIdentifier == kColumnPath) return text(joblist::kOutputPathKey);
+    if (columnIdentifier == kColumnName) return text(joblist::kOutputNameKey);
     return platform::CellValue{"xx", ""};
 }
 

@@ -17,6 +17,8 @@
 #include "app/batch_runner.h"
 #include "app/cu_image_view.h"
 #include "app/drag_files_delegate.h"
+#include "joblist/existing_outputs.h"
+#include "joblist/cue_sheet.h"
 #include "joblist/file_probe.h"
 #include "joblist/job_list.h"
 #include "platform/desktop_services.h"
@@ -41,6 +43,7 @@ inline constexpr const char *kColumnImage = "cImage";
 inline constexpr const char *kColumnFile = "cFile";
 inline constexpr const char *kColumnDuration = "cDuration";
 inline constexpr const char *kColumnPath = "cPath";
+inline constexpr const char *kColumnName = "cName";  // the output file's name, once named
 
 // The outlets, connected by the layout (weak: the layout owns the objects).
 struct Outlets {
@@ -158,6 +161,9 @@ public:
     void action_preferences();
     const platform::Preferences &preferences() const { return preferences_; }
     void setPreferences(const platform::Preferences &preferences);
+    // The first job's output name under preferences (below the list's
+    // output folder), or why their name pattern cannot be used.
+    platform::NamePreview previewName(const platform::Preferences &preferences) const;
     // Called whenever the bit rate shown may have to read differently
     // (preferences applied or restored).
     void setOptionsChangedHandler(std::function<void()> handler) { optionsChanged_ = std::move(handler); }
@@ -213,8 +219,11 @@ private:
     void alertIntake(const std::vector<std::string> &refusedLines, std::size_t leftOut);
     // The job for a probed file, or nothing when it cannot be converted.
     std::optional<joblist::Job> jobFromProbe(const std::string &path, const joblist::ProbedFile &probed);
-    // Probes the paths not yet listed, several at once, each once.
-    std::unordered_map<std::string, joblist::ProbedFile> probeAll(const std::vector<std::string> &paths);
+    // Probes the paths of an intake together, once no batch runs, with the
+    // busy indicator while it takes long.
+    std::vector<joblist::ProbedFile> probeMany(const std::vector<std::string> &paths);
+    // The alert text of a cue sheet that cannot be used.
+    static const char *cueProblemKey(joblist::CueProblem problem);
     void replacePass(const std::string &path);
     // Opens the video-quality warning when the file looks like a video.
     void noteFileKind(const std::string &path);
@@ -227,7 +236,8 @@ private:
     void rememberBatchJobs();
     void reportWhenBatchEnds();
     void reportBatch();
-    void showBatchSummary(std::size_t converted, const std::string &folder);
+    // skipped: how many were left as they were (upToDate: found up to date).
+    void showBatchSummary(std::size_t converted, std::size_t skipped, bool upToDate, const std::string &folder);
     // The desktop notification of a batch that ended while the window was
     // not the active one.
     void notifyBatchEnd(std::size_t converted, std::size_t failed, std::size_t other);
@@ -287,6 +297,8 @@ private:
     platform::Size listSize_ = kSecondViewSize;
     // Files handed over during a batch, added once it ends.
     std::vector<std::string> waitingFiles_;
+    // What the plan decided for each of them about an output already in place.
+    std::vector<joblist::ExistingDecision> batchDecisions_;
     std::shared_ptr<platform::Timer> reportTimer_;
     std::string convertedFolder_;
 };

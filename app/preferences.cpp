@@ -8,12 +8,13 @@
 
 #include "app/main_window_controller.h"
 #include "engine/engine.h"
+#include "joblist/name_pattern.h"
+#include "joblist/path_text.h"
 
 namespace app {
 
 namespace {
 
-constexpr std::array<int, 10> kTypicalVbrKbps = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
 
 std::optional<int32_t> number(const std::optional<std::string> &text) {
     if (!text) return std::nullopt;
@@ -31,9 +32,7 @@ int32_t bounded(const std::optional<int32_t> &value, int32_t low, int32_t high, 
 
 }  // namespace
 
-int typicalVbrKbps(int quality) {
-    return quality >= 0 && quality < static_cast<int>(kTypicalVbrKbps.size()) ? kTypicalVbrKbps[quality] : 0;
-}
+int typicalVbrKbps(int quality) { return ::typicalVbrKbps(quality); }
 
 std::optional<std::string> MainWindowController::setting(const std::string &key) const {
     if (services_.settings == nullptr) return std::nullopt;
@@ -53,7 +52,25 @@ void MainWindowController::action_preferences() {
     services_.preferences->beginPreferencesSheet(outlets.mMainWindow, preferences_, available_cpu_count(),
                                                  [this](int result, platform::Preferences chosen) {
                                                      if (result == platform::ModalResponseOK) setPreferences(chosen);
-                                                 });
+                                                 },
+                                                 [this](const platform::Preferences &p) { return previewName(p); });
+}
+
+platform::NamePreview MainWindowController::previewName(const platform::Preferences &chosen) const {
+    if (const std::string problem = joblist::patternProblem(chosen.name_pattern);
+        !chosen.name_pattern.empty() && !problem.empty())
+        return {false, problem};
+    if (jobs_.empty()) return {};
+    // The first job alone, named into the folder chosen for the list (its
+    // own folder while none is): the name before any numbering.
+    const joblist::NodeInfo &first = jobs_.nodeArray().front();
+    const std::string folder =
+        !outputFolder_.empty() ? outputFolder_ : joblist::stringByDeletingLastPathComponent(first.inputFile);
+    joblist::JobList one;
+    one.append({jobs_.fileList().front(), first});
+    one.assignOutputPaths(folder, [](const std::string &) { return false; }, joblist::NamingOptions::of(chosen));
+    const std::string &output = one.nodeArray().front().outputFile;
+    return {true, output.substr(std::min(output.size(), folder.size() + 1))};
 }
 
 void MainWindowController::setPreferences(const platform::Preferences &chosen) {
@@ -77,6 +94,10 @@ void MainWindowController::keepPreferences() {
     keepSetting("preferences/vbrQuality", std::to_string(preferences_.vbr_quality));
     keepSetting("preferences/workerCount", std::to_string(preferences_.worker_count));
     keepSetting("preferences/keepFolderStructure", preferences_.keep_folder_structure ? "1" : "0");
+    keepSetting("preferences/namePattern", preferences_.name_pattern);
+    keepSetting("preferences/portableNames", preferences_.portable_names ? "1" : "0");
+    keepSetting("preferences/existingOutput", std::to_string(static_cast<int32_t>(preferences_.existing_output)));
+    keepSetting("preferences/copyMp3Sources", preferences_.copy_mp3_sources ? "1" : "0");
 }
 
 void MainWindowController::restoreSettings() {
@@ -94,6 +115,12 @@ void MainWindowController::restoreSettings() {
     stored.worker_count = bounded(number(setting("preferences/workerCount")), kAutomaticWorkerCount,
                                   available_cpu_count(), kAutomaticWorkerCount);
     stored.keep_folder_structure = bounded(number(setting("preferences/keepFolderStructure")), 0, 1, 0) == 1;
+    const std::string pattern = setting("preferences/namePattern").value_or("");
+    if (joblist::patternProblem(pattern).empty()) stored.name_pattern = pattern;
+    stored.portable_names = bounded(number(setting("preferences/portableNames")), 0, 1, 0) == 1;
+    stored.existing_output = static_cast<ExistingOutput>(
+        bounded(number(setting("preferences/existingOutput")), 0, 2, static_cast<int32_t>(ExistingOutput::NewName)));
+    stored.copy_mp3_sources = bounded(number(setting("preferences/copyMp3Sources")), 0, 1, 0) == 1;
     preferences_ = stored;
     restoreQuality(number(setting("quality/view")).value_or(1),
                    static_cast<uint64_t>(number(setting("quality/bitRate")).value_or(0)));

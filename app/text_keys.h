@@ -34,6 +34,13 @@ inline constexpr const char kQuitDuringBatch[] = "quit.question";
 inline constexpr const char kQuitDuringBatchOne[] = "quit.question_one";
 inline constexpr const char kStopAndQuit[] = "quit.stop";
 inline constexpr const char kKeepConverting[] = "quit.keep_converting";
+// Why a cue sheet was not added (under the intake's alert, after its name).
+inline constexpr const char kCueUnreadable[] = "cue.unreadable";
+inline constexpr const char kCueNoTrack[] = "cue.no_track";
+inline constexpr const char kCueMissingFile[] = "cue.missing_file";
+inline constexpr const char kCueUnusableFile[] = "cue.unusable_file";
+inline constexpr const char kCuePastTheEnd[] = "cue.past_the_end";
+inline constexpr const char kCueOutOfOrder[] = "cue.out_of_order";
 // The red line in the video-quality warning drawer.
 inline constexpr const char kVideoWarning[] = "drawer.video_warning";
 // Format strings of the progress view; "%@" stands for the file name or its
@@ -74,6 +81,16 @@ inline constexpr const char kNotifyOpenFolder[] = "notify.open_folder";
 // The report's answers: keep the files that did not convert in the list, or not.
 inline constexpr const char kReportKeep[] = "report.keep";
 inline constexpr const char kReportDiscard[] = "report.discard";
+// The same when some files were left as they were: found up to date, or
+// skipped because their name existed (%1 converted, %2 left; with one
+// converted, %1 is how many were left).
+inline constexpr const char kConvertedOneUpToDate[] = "report.converted_one_up_to_date";
+inline constexpr const char kConvertedManyUpToDate[] = "report.converted_many_up_to_date";
+inline constexpr const char kConvertedOneSkipped[] = "report.converted_one_skipped";
+inline constexpr const char kConvertedManySkipped[] = "report.converted_many_skipped";
+// A file skipped because a file that mp3mill did not make holds its name
+// (%1 the source's name, %2 the name taken).
+inline constexpr const char kReportSkippedNotOurs[] = "report.skipped_not_ours";
 inline constexpr const char kFailureOpenInput[] = "failure.open_input";
 inline constexpr const char kFailureNoAudio[] = "failure.no_audio";
 inline constexpr const char kFailureNoDecoder[] = "failure.no_decoder";
@@ -110,10 +127,13 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kRefusalNotMedia, kRefusalNoAudio, kRefusalNoDuration,
                                     kRefusalImplausibleFormat, kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
                                     kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
-                                    kReportDiscard, kNotifyWithFailures, kNotifyOpenFolder, kQualityTitle,
-                                    kQualityTitleVbr};
+                                    kReportDiscard, kCueUnreadable, kCueNoTrack, kCueMissingFile, kCueUnusableFile,
+                                    kCuePastTheEnd, kCueOutOfOrder, kConvertedOneUpToDate, kConvertedManyUpToDate,
+                                    kConvertedOneSkipped, kConvertedManySkipped, kReportSkippedNotOurs, kNotifyWithFailures,
+                                    kNotifyOpenFolder, kQualityTitle, kQualityTitleVbr};
 // Not listed above: texts that read the same in every language the window
 // speaks (the program's name, "%1 kbit/s", "V%1 ≈ %2 kbit/s"); their
 // translations are checked like every other by the .ts test.
+
 
 }  // namespace app::text

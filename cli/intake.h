@@ -13,7 +13,7 @@
 namespace cli {
 
 struct PlannedInput {
-    std::string path;     // as given, or as found in a folder
+    std::string path;     // as given, or as found in a folder; a cue sheet's track "disc.cue#3"
     int entry = -1;       // its batch entry; -1 when refused or skipped
     std::string refusal;  // why it was refused
     // Not converted: the output already in place, and why ("exists", "up to date").
@@ -28,6 +28,9 @@ struct PlannedInput {
 struct Plan {
     std::vector<PlannedInput> inputs;  // in command-line order, folders expanded
     std::vector<BatchEntry> entries;   // the accepted inputs, in the same order
+    // Per path of the command line: the files found in it, of every shard
+    // (0 for a file, or a folder that is missing or empty).
+    std::vector<std::size_t> filesFound;
 };
 
 // Builds the batch from the options' paths and then the listed ones

@@ -13,6 +13,7 @@ extern "C" {
 #include "cli/files_from.h"
 #include "cli/intake.h"
 #include "cli/options.h"
+#include "cli/prune.h"
 #include "cli/signals.h"
 
 namespace {
@@ -50,5 +51,15 @@ int main(int argc, char **argv) {
 
     // Every outcome is reported by the program itself.
     av_log_set_level(AV_LOG_QUIET);
-    return cli::runBatch(options, cli::planBatch(options, listed));
+    const cli::Plan plan = cli::planBatch(options, listed);
+    if (options.prune) {
+        if (const std::string problem = cli::pruneProblem(options, plan); !problem.empty()) {
+            std::fprintf(stderr, "mp3mill-cli: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+    const int status = cli::runBatch(options, plan);
+    // A stopped run prunes nothing.
+    if (!options.prune || status > 1) return status;
+    return cli::pruneGoneSources(options) ? status : 1;
 }

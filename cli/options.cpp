@@ -86,8 +86,9 @@ const char *helpText() {
            "  --json            one JSON object per input instead of a line of text\n"
            "  -q                no status line on the terminal\n"
            "\n"
-           "Exit status: 0 all converted, 1 some input refused, failed or stopped,\n"
-           "2 usage error, 130/143 interrupted by SIGINT/SIGTERM.\n";
+           "Exit status: 0 all converted (or skipped), 1 some input refused, failed or\n"
+           "stopped, 2 usage error (or, with --prune, a library folder missing or empty),\n"
+           "130/143 interrupted by SIGINT/SIGTERM.\n";
     return text.c_str();
 }
 

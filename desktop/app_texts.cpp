@@ -59,6 +59,24 @@ namespace {
     //: Button of the question above: go on converting, the window stays.
     //% "Keep Converting"
     QT_TRID_NOOP("quit.keep_converting"),
+    //: Why a cue sheet was not added: it cannot be read as one.
+    //% "not a cue sheet that can be read"
+    QT_TRID_NOOP("cue.unreadable"),
+    //: Why a cue sheet was not added.
+    //% "the cue sheet lists no track"
+    QT_TRID_NOOP("cue.no_track"),
+    //: Why a cue sheet was not added: a file it names is not there.
+    //% "a file the cue sheet names is missing"
+    QT_TRID_NOOP("cue.missing_file"),
+    //: Why a cue sheet was not added: a file it names is no audio mp3mill can convert.
+    //% "a file the cue sheet names is not audio that can be converted"
+    QT_TRID_NOOP("cue.unusable_file"),
+    //: Why a cue sheet was not added: a track starts after the end of its file.
+    //% "the cue sheet's times go past the end of its file"
+    QT_TRID_NOOP("cue.past_the_end"),
+    //: Why a cue sheet was not added: its times go backwards.
+    //% "the cue sheet's times are out of order"
+    QT_TRID_NOOP("cue.out_of_order"),
     //: Red line in the panel under the window, shown for video files.
     //% "The quality of an exported MP3 from a Video file, may be not the same as the one selected"
     QT_TRID_NOOP("drawer.video_warning"),
@@ -126,6 +144,21 @@ namespace {
     //: Button of the end-of-batch alert: the files that did not convert are not kept.
     //% "Discard"
     QT_TRID_NOOP("report.discard"),
+    //: Start view after a batch that converted one file and found the others' MP3s up to date; %1 how many were.
+    //% "1 file converted, %1 up to date"
+    QT_TRID_NOOP("report.converted_one_up_to_date"),
+    //: Start view after a batch: %1 files converted, %2 files whose MP3 was up to date.
+    //% "%1 files converted, %2 up to date"
+    QT_TRID_NOOP("report.converted_many_up_to_date"),
+    //: Start view after a batch that converted one file and skipped %1 whose MP3 name existed.
+    //% "1 file converted, %1 skipped"
+    QT_TRID_NOOP("report.converted_one_skipped"),
+    //: Start view after a batch: %1 files converted, %2 skipped because their MP3 name existed.
+    //% "%1 files converted, %2 skipped"
+    QT_TRID_NOOP("report.converted_many_skipped"),
+    //: End-of-batch report: %1 the source, %2 the MP3 name that a file not made by mp3mill holds.
+    //% "%1: skipped, %2 is a file mp3mill did not make"
+    QT_TRID_NOOP("report.skipped_not_ours"),
     //: Why a file failed.
     //% "cannot be opened as media"
     QT_TRID_NOOP("failure.open_input"),

@@ -114,11 +114,13 @@ MainWindowLayout::MainWindowLayout(SystemLog &log) {
     table_ = std::make_unique<QtTableView>(
         w_.table, std::vector<TableColumn>{{app::kColumnImage, QString(), 30},
                                            //% "File"
-                                           {app::kColumnFile, qtTrId("column.file"), 210},
+                                           {app::kColumnFile, qtTrId("column.file"), 170},
                                            //% "Duration"
-                                           {app::kColumnDuration, qtTrId("column.duration"), 100},
+                                           {app::kColumnDuration, qtTrId("column.duration"), 90},
                                            //% "Output Folder"
-                                           {app::kColumnPath, qtTrId("column.output"), 200}});
+                                           {app::kColumnPath, qtTrId("column.output"), 150},
+                                           //% "Output Name"
+                                           {app::kColumnName, qtTrId("column.output_name"), 150}});
     w_.table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     trashFile_ = std::make_unique<QtCheckBox>(w_.trashFile);
     indicator_ = std::make_unique<QtProgressIndicator>(w_.indicator);

@@ -2,11 +2,14 @@
 // its own ConversionEntry, while the record shows the batch as one list
 // converted in order (current_index is the lowest entry not yet finished).
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +17,8 @@
 
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
+#include "engine/split_work.h"
+#include "engine/stream_copy.h"
 
 namespace {
 
@@ -25,24 +30,81 @@ public:
         for (auto &p : percent_) p.store(-1, std::memory_order_relaxed);
     }
 
-    // The next entry in list order, or -1 when none is left or a stop was
-    // requested. An entry handed out here counts as started.
-    int32_t take() {
-        if (stopping()) return -1;
-        const int32_t i = next_.fetch_add(1, std::memory_order_relaxed);
-        if (i >= count_) return -1;
-        if (stopping()) return -1;  // taken, but not started
-        int32_t seen = highest_started_.load(std::memory_order_relaxed);
-        while (seen < i && !highest_started_.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+    // What a worker does next.
+    struct Work {
+        enum Kind { None, Entry, Segment, Finish } kind = None;
+        int32_t entry = -1;
+        std::shared_ptr<split::SplitWork> split;  // Segment, Finish
+        int segment = -1;
+    };
+
+    // The next piece of work: a segment of a split entry in flight (the
+    // lowest entry first), else the next entry in list order. Waits while
+    // nothing is to be taken but an entry being set up may still be split.
+    // None once everything is taken, or a stop was requested (then the split
+    // entries no segment runs for any more are handed out to be finished).
+    Work take(int window) {
+        std::unique_lock<std::mutex> lock(schedule_);
+        for (;;) {
+            if (stopping()) {
+                for (auto it = splits_.begin(); it != splits_.end(); ++it) {
+                    if ((*it)->ready_to_finish(true)) {
+                        Work work{Work::Finish, (*it)->entry_index(), *it, -1};
+                        splits_.erase(it);
+                        return work;
+                    }
+                }
+                return {};
+            }
+            bool more_segments = false;
+            for (const auto &split : splits_) {
+                const int s = split->take_segment(window);
+                if (s >= 0) return {Work::Segment, split->entry_index(), split, s};
+                more_segments = more_segments || split->has_untaken();
+            }
+            const int32_t i = take_entry();
+            if (i >= 0) {
+                ++preparing_;
+                return {Work::Entry, i, nullptr, -1};
+            }
+            if (!more_segments && preparing_ == 0) return {};
+            // A stop is not signalled: look again now and then.
+            wakeup_.wait_for(lock, std::chrono::milliseconds(20));
         }
-        return i;
+    }
+
+    // An entry taken has been set up: `split` (or nothing) takes over.
+    void prepared(std::shared_ptr<split::SplitWork> split) {
+        {
+            std::lock_guard<std::mutex> lock(schedule_);
+            --preparing_;
+            if (split != nullptr) splits_.push_back(std::move(split));
+        }
+        wakeup_.notify_all();
+    }
+
+    // A segment has ended: true when the entry is to be finished by the caller.
+    bool segment_ended(const std::shared_ptr<split::SplitWork> &split) {
+        bool finish = false;
+        {
+            std::lock_guard<std::mutex> lock(schedule_);
+            finish = split->ready_to_finish(stopping());
+            if (finish) splits_.erase(std::find(splits_.begin(), splits_.end(), split));
+        }
+        wakeup_.notify_all();
+        return finish;
     }
 
     bool stopping() const { return ctx_->stop_requested.load(std::memory_order_relaxed); }
 
-    // Entry i has read a packet and stands at `percent`.
+    // Entry i stands at `percent` (a value below one reported before is
+    // ignored: the segments of a split entry report from several threads).
     void report(int32_t i, int32_t percent) {
-        const int32_t before = percent_[static_cast<size_t>(i)].exchange(percent, std::memory_order_seq_cst);
+        std::atomic<int32_t> &slot = percent_[static_cast<size_t>(i)];
+        int32_t before = slot.load(std::memory_order_seq_cst);
+        while (percent > before && !slot.compare_exchange_weak(before, percent, std::memory_order_seq_cst)) {
+        }
+        if (percent <= before) return;
         add_to_overall(percent - std::max(before, 0));
         if (ctx_->current_index.load(std::memory_order_seq_cst) == i)
             ctx_->progress_percent.store(percent, std::memory_order_relaxed);
@@ -78,6 +140,19 @@ public:
     }
 
 private:
+    // The next entry in list order, or -1 when none is left or a stop was
+    // requested. An entry handed out here counts as started.
+    int32_t take_entry() {
+        if (stopping()) return -1;
+        const int32_t i = next_.fetch_add(1, std::memory_order_relaxed);
+        if (i >= count_) return -1;
+        if (stopping()) return -1;  // taken, but not started
+        int32_t seen = highest_started_.load(std::memory_order_relaxed);
+        while (seen < i && !highest_started_.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+        }
+        return i;
+    }
+
     void add_to_overall(int32_t delta) {
         const int64_t sum = percent_sum_.fetch_add(delta, std::memory_order_relaxed) + delta;
         ctx_->overall_percent.store(static_cast<int32_t>(sum / count_), std::memory_order_relaxed);
@@ -91,6 +166,10 @@ private:
     std::mutex advance_;
     std::vector<char> finished_;                  // guarded by advance_
     std::vector<std::atomic<int32_t>> percent_;   // -1 until the entry has read a packet
+    std::mutex schedule_;
+    std::condition_variable wakeup_;
+    std::vector<std::shared_ptr<split::SplitWork>> splits_;  // guarded by schedule_, in entry order
+    int preparing_ = 0;                                      // guarded by schedule_
 };
 
 // What became of the frames of one packet.
@@ -193,36 +272,66 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
     finish_entry_output(entry);
 }
 
-// Converts entry i and records its final status: done unless it failed or
-// the batch was stopped (a stopped entry keeps PENDING).
-void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
-    {
-        ConversionEntry entry(*ctx, i);
-        entry.decoder_threads = decoder_threads;
-        if (entry.flags & ENTRY_SKIP) {
-            ctx->file_status[i].store(FILE_STATUS_SKIPPED, std::memory_order_relaxed);
-            run.finish(i);
-            return;
-        }
-        if (prepare_entry(entry)) {
-            convert_entry(entry, run);
-            release_entry(entry);
-        }
-        ctx->written_ms[i].store(static_cast<int64_t>(std::max(0.0, entry.position_seconds) * 1000),
-                                 std::memory_order_relaxed);
-        // The name the output got, when another file took the planned one.
-        if (!entry.final_path.empty() && entry.final_path != ctx->output_paths[i]) {
-            free(ctx->output_paths[i]);
-            ctx->output_paths[i] = strdup(entry.final_path.c_str());
-        }
-        if (entry.failed) {
-            ctx->failure_reason[i].store(entry.failure, std::memory_order_relaxed);
-            ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
-        } else if (!run.stopping()) {
-            ctx->file_status[i].store(FILE_STATUS_DONE, std::memory_order_relaxed);
-        }
+// Records entry i's outcome in the record: done unless it failed or the
+// batch was stopped (a stopped entry keeps PENDING).
+void record_outcome(AVConvert *ctx, BatchRun &run, int32_t i, const ConversionEntry &entry) {
+    ctx->written_ms[i].store(static_cast<int64_t>(std::max(0.0, entry.position_seconds) * 1000), std::memory_order_relaxed);
+    // The name the output got, when another file took the planned one.
+    if (!entry.final_path.empty() && entry.final_path != ctx->output_paths[i]) {
+        free(ctx->output_paths[i]);
+        ctx->output_paths[i] = strdup(entry.final_path.c_str());
     }
+    if (entry.failed) {
+        ctx->failure_reason[i].store(entry.failure, std::memory_order_relaxed);
+        ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
+    } else if (!run.stopping()) {
+        ctx->file_status[i].store(FILE_STATUS_DONE, std::memory_order_relaxed);
+    }
+}
+
+// Converts entry i, or, when it is long enough, hands it over as segments.
+void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
+    auto entry = std::make_unique<ConversionEntry>(*ctx, i);
+    entry->decoder_threads = decoder_threads;
+    if (entry->flags & ENTRY_SKIP) {
+        run.prepared(nullptr);
+        ctx->file_status[i].store(FILE_STATUS_SKIPPED, std::memory_order_relaxed);
+        run.finish(i);
+        return;
+    }
+    if (prepare_entry(*entry)) {
+        const bool copy = (entry->flags & ENTRY_COPY_AUDIO) != 0;
+        if (const std::optional<split::Plan> plan = copy ? std::nullopt : split::plan_entry(*entry)) {
+            run.prepared(std::make_shared<split::SplitWork>(std::move(entry), *plan));
+            return;  // the segments finish it
+        }
+        run.prepared(nullptr);
+        if (copy)
+            copy_entry_packets(*entry, [&run, i](int32_t percent) { run.report(i, percent); });
+        else
+            convert_entry(*entry, run);
+        release_entry(*entry);
+    } else {
+        run.prepared(nullptr);
+    }
+    record_outcome(ctx, run, i, *entry);
+    entry.reset();
     run.finish(i);
+}
+
+void finish_split(AVConvert *ctx, BatchRun &run, split::SplitWork &split) {
+    const int32_t i = split.entry_index();
+    record_outcome(ctx, run, i, split.finish());
+    run.finish(i);
+}
+
+// Encodes one segment; the worker that ends the entry's last one finishes it.
+void run_segment(AVConvert *ctx, BatchRun &run, const std::shared_ptr<split::SplitWork> &split, int s) {
+    const int32_t i = split->entry_index();
+    split->run_segment(s, ctx->stop_requested, [&run, &split, i](int64_t samples) {
+        run.report(i, split->percent_after(samples));
+    });
+    if (run.segment_ended(split)) finish_split(ctx, run, *split);
 }
 
 // A killed run can leave hidden temporaries where the file system took no
@@ -264,11 +373,23 @@ void convert_batch(AVConvert *ctx) {
     if (count == 0) return;
     remove_stale_temporaries(ctx, count);
 
-    const int workers = effective_worker_count(ctx->worker_count, count);
-    const int decoder_threads = workers == 1 ? 2 : 1;
+    // Entries at once; the segments of a long entry can use every worker
+    // asked for even when there are fewer entries.
+    const int entry_workers = effective_worker_count(ctx->worker_count, count);
+    const int workers = effective_worker_count(ctx->worker_count, MAX_BATCH_FILES);
+    const int decoder_threads = entry_workers == 1 ? 2 : 1;
     BatchRun run(ctx, count);
-    const auto work = [ctx, &run, decoder_threads] {
-        for (int32_t i = run.take(); i >= 0; i = run.take()) run_entry(ctx, run, i, decoder_threads);
+    // Segments taken ahead of the join wait in memory: a few per worker.
+    const int window = 2 * workers + 2;
+    const auto work = [ctx, &run, decoder_threads, window] {
+        for (BatchRun::Work w = run.take(window); w.kind != BatchRun::Work::None; w = run.take(window)) {
+            switch (w.kind) {
+            case BatchRun::Work::Entry: run_entry(ctx, run, w.entry, decoder_threads); break;
+            case BatchRun::Work::Segment: run_segment(ctx, run, w.split, w.segment); break;
+            case BatchRun::Work::Finish: finish_split(ctx, run, *w.split); break;
+            case BatchRun::Work::None: break;
+            }
+        }
     };
     {
         std::vector<std::jthread> threads;

@@ -52,6 +52,13 @@ constexpr bool isOfferedBitRate(int64_t bitRate) {
 inline constexpr int32_t kBestVbrQuality = 0;
 inline constexpr int32_t kLowestVbrQuality = 9;
 
+// The typical bit rate (kbit/s) of LAME's variable quality level V0..V9, as
+// LAME documents it for music; 0 outside the scale.
+inline constexpr std::array<int32_t, 10> kTypicalVbrKbps = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
+constexpr int32_t typicalVbrKbps(int32_t quality) {
+    return quality >= 0 && quality < static_cast<int32_t>(kTypicalVbrKbps.size()) ? kTypicalVbrKbps[quality] : 0;
+}
+
 // worker_count for one entry per CPU this process may run on.
 inline constexpr int32_t kAutomaticWorkerCount = 0;
 
@@ -67,6 +74,10 @@ enum class SourceCompare : int32_t {
     SizeAndTime = 0,  // size and modification time
     Content = 1,      // size and content hash
 };
+
+// Name patterns ready to choose beside one of the user's own.
+inline constexpr std::array<const char *, 3> kReadyNamePatterns = {
+    "{artist} - {title}", "{albumartist}/{album}/{track:02} {title}", "{track:02} {title}"};
 
 struct BatchSettings {
     // --- The output format, fixed by the application (tests vary it) ---

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -127,6 +128,13 @@ struct ConversionEntry {
     int64_t duration_us = 0;      // container duration (AV_TIME_BASE units)
     bool failed = false;          // a step failed; never cleared
     uint8_t failure = FAILURE_NONE;  // why: the first failure's reason
+
+    // --- A segment of a split entry (see engine/split_entry.h) ---
+    // When set, the encoder's packets go here instead of to a muxer (their
+    // time stamps in the encoder's time base); false fails the entry.
+    std::function<bool(AVPacket *)> packet_sink;
+    // The MP3 encoder without its bit reservoir.
+    bool without_reservoir = false;
 
     ConversionEntry() = default;
     // Entry `index` of the batch described in the record.

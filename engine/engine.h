@@ -163,6 +163,9 @@ enum EntryFlag : uint8_t {
     ENTRY_REPLACE_OUTPUT = 1,
     // Nothing to do: the entry ends at once as FILE_STATUS_SKIPPED.
     ENTRY_SKIP = 2,
+    // The source is MP3: its frames are copied as they are, not re-encoded
+    // (an entry whose source is not MP3 fails to set up).
+    ENTRY_COPY_AUDIO = 4,
 };
 
 // Frees a record made by convert_context_new, with its path copies.

@@ -6,7 +6,10 @@
 
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
+#include "engine/entry_steps.h"
 #include "engine/source_record.h"
+#include "engine/stream_copy.h"
+#include "engine/stream_info.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -234,7 +237,7 @@ FailureReason open_input(ConversionEntry &entry) {
     if (avformat_open_input(&opened, entry.input_path, nullptr, nullptr) != 0) return FAILURE_OPEN_INPUT;
     entry.input_context.reset(opened);
     AVFormatContext *input = opened;
-    if (avformat_find_stream_info(input, nullptr) < 0) return FAILURE_OPEN_INPUT;
+    if (find_stream_info_unless_known(input) < 0) return FAILURE_OPEN_INPUT;
 
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
@@ -257,9 +260,12 @@ FailureReason open_input(ConversionEntry &entry) {
         if (entry.tag_mode == TagMode::AllTagsAndCover) entry.cover_stream_index = find_attached_picture(input);
         if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
     }
-    entry.duration_us = entry.has_span() ? span_duration_us(entry, input->duration) : input->duration;
+    const int64_t source_duration_us = input_duration_us(input);
+    entry.duration_us = entry.has_span() ? span_duration_us(entry, source_duration_us) : source_duration_us;
     return FAILURE_NONE;
 }
+
+}  // namespace
 
 bool open_encoder(ConversionEntry &entry) {
     AVCodecContext *decoder = entry.audio_decoder_context.get();
@@ -283,7 +289,7 @@ bool open_encoder(ConversionEntry &entry) {
     encoder->block_align =
         (decoder->codec_id == AV_CODEC_ID_MP3 && decoder->block_align == 1) ? 0 : decoder->block_align;
     encoder->frame_size = decoder->frame_size;
-    const char *muxer = entry.output_format->name;
+    const char *muxer = entry.output_format != nullptr ? entry.output_format->name : "";
     if (strcmp(muxer, "mp4") == 0 || strcmp(muxer, "mov") == 0 || strcmp(muxer, "3gp") == 0)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
@@ -302,13 +308,16 @@ bool open_encoder(ConversionEntry &entry) {
     av_channel_layout_default(&encoder->ch_layout, entry.channels);
     if (encoder->sample_rate > 0) encoder->time_base = AVRational{1, encoder->sample_rate};
 
+    // Without the bit reservoir every frame's main data lies in the frame itself.
+    if (entry.without_reservoir && row->id == AV_CODEC_ID_MP3) (void)av_opt_set_int(encoder->priv_data, "reservoir", 0, 0);
+
     if (avcodec_open2(encoder, entry.encoder, nullptr) < 0) return false;
+    if (entry.output_stream == nullptr) return true;  // packets to a sink, no stream
     if (avcodec_parameters_from_context(entry.output_stream->codecpar, encoder) < 0) return false;
     entry.output_stream->time_base = encoder->time_base;
     return true;
 }
 
-// FAILURE_NONE once the resampler (if one is needed) and the queues exist.
 FailureReason open_resampler_and_queues(ConversionEntry &entry) {
     AVCodecContext *decoder = entry.audio_decoder_context.get();
     AVCodecContext *encoder = entry.encoder_context.get();
@@ -335,8 +344,6 @@ FailureReason open_resampler_and_queues(ConversionEntry &entry) {
     }
     return FAILURE_NONE;
 }
-
-}  // namespace
 
 ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
     : index(entry_index),
@@ -371,7 +378,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
     settings.id3_version = id3_version;
     settings.rate_control = rate_control;
     settings.vbr_quality = vbr_quality;
-    record_settings = output_settings_text(settings, false, span);
+    record_settings = output_settings_text(settings, (flags & ENTRY_COPY_AUDIO) != 0, span);
 }
 
 ConversionEntry::~ConversionEntry() { release_entry(*this); }
@@ -422,7 +429,8 @@ bool prepare_entry(ConversionEntry &entry) {
         if (entry.tag_album != nullptr) av_dict_set(metadata, "album", entry.tag_album, 0);
     }
     if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
-    if (!open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
+    const bool copy = (entry.flags & ENTRY_COPY_AUDIO) != 0;
+    if (copy ? !open_stream_copy(entry) : !open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
     if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
         return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
@@ -449,6 +457,7 @@ bool prepare_entry(ConversionEntry &entry) {
         return fail_entry(entry, entry.write_failure());
     entry.cover_packet.reset();
 
+    if (copy) return true;  // nothing between a decoder and an encoder
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
         return fail_entry(entry, opened);
     return true;

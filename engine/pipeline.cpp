@@ -281,16 +281,19 @@ WriteResult encode_and_write_frame(ConversionEntry &entry, int samples) {
     }
 
     WriteResult result = WriteResult::NoPacket;
-    const AVRational stream_time_base = entry.output_stream->time_base;
-    const bool carry_discard = muxer_takes_last_discard(entry);
+    const bool to_sink = static_cast<bool>(entry.packet_sink);
+    const AVRational stream_time_base = to_sink ? encoder->time_base : entry.output_stream->time_base;
+    const bool carry_discard = to_sink || muxer_takes_last_discard(entry);
     while (avcodec_receive_packet(encoder, output_packet) >= 0) {
         if (carry_discard) carry_end_discard(entry, output_packet);
         av_packet_rescale_ts(output_packet, encoder->time_base, stream_time_base);
-        output_packet->stream_index = entry.output_stream->index;
+        if (!to_sink) output_packet->stream_index = entry.output_stream->index;
         if (output_packet->pts != AV_NOPTS_VALUE)
             entry.position_seconds = static_cast<double>(output_packet->pts) * stream_time_base.num / stream_time_base.den;
-        if (av_interleaved_write_frame(entry.output_context.get(), output_packet) < 0) {
-            entry.fail(entry.write_failure());
+        const bool written = to_sink ? entry.packet_sink(output_packet)
+                                     : av_interleaved_write_frame(entry.output_context.get(), output_packet) >= 0;
+        if (!written) {
+            entry.fail(to_sink ? FAILURE_WRITE : entry.write_failure());
             result = WriteResult::Failed;
         } else {
             ++entry.audio_packets_written;

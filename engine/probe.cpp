@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/stream_info.h"
 
 int probe_media_file(AVConvert *ctx) {
     ctx->audio_stream_index = -1;
@@ -22,7 +23,7 @@ int probe_media_file(AVConvert *ctx) {
         syslog(LOG_NOTICE, "open failed");
         return -1;
     }
-    if (avformat_find_stream_info(ctx->input_context, nullptr) < 0) {
+    if (find_stream_info_unless_known(ctx->input_context) < 0) {
         avformat_close_input(&ctx->input_context);
         return -2;
     }
@@ -69,7 +70,7 @@ int probe_media_file(AVConvert *ctx) {
     if (ctx->audio_stream_index >= 0)
         av_dict_copy(&ctx->probe_tags, input->streams[ctx->audio_stream_index]->metadata, AV_DICT_DONT_OVERWRITE);
 
-    ctx->duration_us = input->duration;
+    ctx->duration_us = input_duration_us(input);
     syslog(LOG_NOTICE, "get file duration:%lld", static_cast<long long>(ctx->duration_us));
     ctx->duration_seconds = ctx->duration_us / 1000000;
 

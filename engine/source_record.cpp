@@ -136,12 +136,14 @@ std::optional<SourceRecord> read_output_record(const char *path) {
 }
 
 std::string output_settings_text(const BatchSettings &settings, bool copy_audio, const SourceSpan &span) {
-    std::string text = copy_audio ? "copy"
-                       : settings.rate_control == RateControl::VariableQuality
-                           ? "vbr" + std::to_string(settings.vbr_quality)
-                           : "cbr" + std::to_string(settings.bit_rate);
-    if (!copy_audio)
-        text += "/" + std::to_string(settings.sample_rate) + "Hz/" + std::to_string(settings.channels) + "ch";
+    const std::string rate = settings.rate_control == RateControl::VariableQuality
+                                 ? "vbr" + std::to_string(settings.vbr_quality)
+                                 : "cbr" + std::to_string(settings.bit_rate);
+    // A copy is made because the source was at most the rate asked for: a
+    // lower rate asked for later may have it converted instead.
+    std::string text = copy_audio ? "copy:" + rate
+                                  : rate + "/" + std::to_string(settings.sample_rate) + "Hz/" +
+                                        std::to_string(settings.channels) + "ch";
     text += settings.tag_mode == TagMode::AllTagsAndCover ? "/alltags" : "/basictags";
     text += settings.id3_version == Id3Version::V2_3 ? "/id3v2.3" : "/id3v2.4";
     // A part of a source (a track of a disc image) is another output of it.

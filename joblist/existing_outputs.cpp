@@ -35,7 +35,7 @@ std::string recordedSourceOf(const std::string &inputPath, const std::string &re
     return relativeFolder.empty() ? name : stringByAppendingPathComponent(relativeFolder, name);
 }
 
-ExistingOutputs::ExistingOutputs(ExistingOutput policy, SourceCompare compare, std::string settings)
+ExistingOutputs::ExistingOutputs(ExistingOutput policy, SourceCompare compare, std::vector<std::string> settings)
     : policy_(policy), compare_(compare), settings_(std::move(settings)) {}
 
 const std::set<std::string> &ExistingOutputs::namesIn(const std::string &folder) {
@@ -105,7 +105,7 @@ ExistingDecision ExistingOutputs::decide(const std::string &inputPath, const std
     for (std::size_t i = 0; readable && i < ours.size(); ++i) {
         const SourceRecord &then = records[i];
         const bool same = compare_ == SourceCompare::Content ? now.same_content(then) : now.same_state(then);
-        if (same && then.settings == settings_) {
+        if (same && std::find(settings_.begin(), settings_.end(), then.settings) != settings_.end()) {
             decision.action = Action::Skip;
             decision.reason = Reason::UpToDate;
             decision.output = ours[i];

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/batch_settings.h"
 #include "engine/source_record.h"
@@ -43,8 +44,9 @@ std::string recordedSourceOf(const std::string &inputPath, const std::string &re
 // one input only.
 class ExistingOutputs {
 public:
-    // settings: output_settings_text of the pass's settings.
-    ExistingOutputs(ExistingOutput policy, SourceCompare compare, std::string settings);
+    // settings: the output_settings_text an up-to-date output may record
+    // (converted, and copied when MP3 sources are copied).
+    ExistingOutputs(ExistingOutput policy, SourceCompare compare, std::vector<std::string> settings);
 
     // The decision for the source at inputPath whose output would be
     // stem + extension (stem: the output folder and name without extension).
@@ -57,7 +59,7 @@ private:
 
     ExistingOutput policy_;
     SourceCompare compare_;
-    std::string settings_;
+    std::vector<std::string> settings_;
     std::map<std::string, std::set<std::string>> listed_;
     std::set<std::string> claimed_;
 };

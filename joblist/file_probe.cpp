@@ -26,6 +26,9 @@ ProbedFile probeFile(const std::string &path) {
     result.channels = ctx->audio_channels;
     if (ctx->audio_decoder != nullptr) result.decoderName = ctx->audio_decoder->name;
     result.tags = trackTagsFrom(ctx->probe_tags);
+    if (ctx->probe_cue_sheet != nullptr) result.cueSheet = ctx->probe_cue_sheet;
+    result.codecId = ctx->audio_codec_id;
+    result.bitRate = ctx->audio_bit_rate;
     return result;
 }
 

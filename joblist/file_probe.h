@@ -20,6 +20,9 @@ struct ProbedFile {
     int32_t channels = 0;
     std::string decoderName;          // "" without a decoder
     TrackTags tags;                   // what output names can be made from
+    std::string cueSheet;             // the sheet in its tags (a disc image's); "" when none
+    int32_t codecId = 0;              // of the audio stream (AVCodecID)
+    int64_t bitRate = 0;              // of the audio stream, bit/s; 0 when not known
 
     // A file that becomes a job: it opens as media, has a duration and an
     // audio stream of a format real audio can have.

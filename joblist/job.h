@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/engine.h"
 #include "joblist/track_tags.h"
 
 namespace joblist {
@@ -26,6 +27,22 @@ struct NodeInfo {
     std::string relativeFolder;
     // The source's tags that name patterns are made from (from its probe).
     TrackTags tags;
+    // The part of the source converted (a cue sheet's track); the whole
+    // file by default.
+    SourceSpan span;
+    // Tags written in place of the source's own (a track's, from its
+    // sheet); empty: the source's.
+    TagList writtenTags;
+    // The output name (no folder, no extension) the naming pass starts from;
+    // "": the source's name (see plannedOutputStem).
+    std::string outputName;
+    // How the job is named when it is not a whole file ("disc.cue#3"); it is
+    // listed once under this name. "" for a whole file.
+    std::string label;
+    // The source's audio codec (AVCodecID) and bit rate (bit/s, 0 when not
+    // known): whether an MP3 source can be copied as it is.
+    int32_t sourceCodecId = 0;
+    int64_t sourceBitRate = 0;
 };
 
 // The table's row: text keys "File", "Path", "Duration" and "OutputPath".
@@ -35,6 +52,8 @@ inline constexpr const char *kFileKey = "File";
 inline constexpr const char *kPathKey = "Path";
 inline constexpr const char *kDurationKey = "Duration";
 inline constexpr const char *kOutputPathKey = "OutputPath";
+// The name of the output file in "OutputPath" (set by the naming pass).
+inline constexpr const char *kOutputNameKey = "OutputName";
 
 struct Job {
     JobDictionary dictionary;

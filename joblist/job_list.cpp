@@ -40,12 +40,15 @@ NameRules namingRules(const std::string &outputFolder, const NamingOptions &opti
 
 std::string plannedOutputStem(const std::string &outputFolder, const std::string &inputFile,
                               const std::string &relativeFolder, const TrackTags &tags,
-                              const NamingOptions &options, NameRules rules) {
+                              const NamingOptions &options, NameRules rules, const std::string &defaultName) {
     std::string folder = outputFolder;
     if (options.layout == FolderLayout::KeepStructure && !relativeFolder.empty())
         folder = stringByAppendingPathComponent(
             outputFolder, rules == NameRules::Portable ? cleanRelativePath(relativeFolder, rules) : relativeFolder);
     const std::string sourceStem = stringByDeletingPathExtension(lastPathComponent(inputFile));
+    // A part of a source (a cue sheet's track) has a name of its own, made
+    // from tag values: cleaned as every rule takes it.
+    if (!options.pattern && !defaultName.empty()) return folder + "/" + cleanComponent(defaultName, rules);
     std::string name;  // below folder, without ".mp3"
     if (options.pattern) {
         const NameSource source{tags, sourceStem, lastPathComponent(stringByDeletingLastPathComponent(inputFile))};
@@ -104,9 +107,14 @@ void JobList::sortByKey(const std::string &key, bool ascending) {
 }
 
 bool JobList::isFileExist(const std::string &path) const {
-    return std::any_of(fileList_.begin(), fileList_.end(), [&](const JobDictionary &job) {
-        return stringByAppendingPathComponent(valueOf(job, kPathKey), valueOf(job, kFileKey)) == path;
-    });
+    for (std::size_t i = 0; i < count(); ++i) {
+        if (!nodeArray_[i].label.empty()) {
+            if (nodeArray_[i].label == path) return true;
+        } else if (stringByAppendingPathComponent(valueOf(fileList_[i], kPathKey), valueOf(fileList_[i], kFileKey)) == path) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void JobList::assignOutputPaths(const std::string &outputFolder,
@@ -123,13 +131,15 @@ void JobList::assignOutputPaths(const std::string &outputFolder,
     for (std::size_t i = 0; i < count(); ++i) {
         const NodeInfo &node = nodeArray_[i];
         const std::string stem =
-            plannedOutputStem(outputFolder, node.inputFile, node.relativeFolder, node.tags, options, rules);
+            plannedOutputStem(outputFolder, node.inputFile, node.relativeFolder, node.tags, options, rules,
+                              node.outputName);
         fileList_[i][kOutputPathKey] = stringByDeletingLastPathComponent(stem);
         // The engine numbers by the same rule when a name is taken by the
         // time the output is complete.
         std::string candidate = numbered_output_path(stem, -1);
         for (long n = 0; taken(candidate); ++n) candidate = numbered_output_path(stem, n);
         nodeArray_[i].outputStem = stem;
+        fileList_[i][kOutputNameKey] = lastPathComponent(candidate);
         given.insert(collisionKey(candidate, rules));
         nodeArray_[i].outputFile = std::move(candidate);
     }

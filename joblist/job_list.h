@@ -47,10 +47,11 @@ NameRules namingRules(const std::string &outputFolder, const NamingOptions &opti
 // relativeFolder, with its tags: the output folder (its copy of
 // relativeFolder with KeepStructure) and the name without extension, from
 // the source's name or the pattern, cleaned for the rules; ".mp3" and the
-// numbering (numbered_output_path) come after it.
+// numbering (numbered_output_path) come after it. Without a pattern, a
+// defaultName (a track's "NN Title") stands in for the source's name.
 std::string plannedOutputStem(const std::string &outputFolder, const std::string &inputFile,
                               const std::string &relativeFolder, const TrackTags &tags,
-                              const NamingOptions &options, NameRules rules);
+                              const NamingOptions &options, NameRules rules, const std::string &defaultName = "");
 
 class JobList {
 public:
@@ -70,12 +71,13 @@ public:
     // character code (case-sensitive, not locale-aware).
     void sortByKey(const std::string &key, bool ascending);
 
-    // True when a job's "Path" joined with its "File" is exactly path.
+    // True when a job's "Path" joined with its "File" is exactly path, or,
+    // for a job with a label (a track), its label is.
     bool isFileExist(const std::string &path) const;
 
     // The naming pass: every job gets folder as "OutputPath" and the first
     // free name of folder/B.mp3, folder/B_0.mp3, folder/B_1.mp3, ... where B
-    // is its "File" without extension, or, with a pattern, the pattern
+    // is its "File" without extension (a track: its default name), or, with a pattern, the pattern
     // rendered from its tags (a '/' in it makes folders below folder). A
     // name is taken when something exists there (pathExists) or an earlier
     // job of the same pass was given it (under Portable rules: a name that

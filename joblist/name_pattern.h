@@ -16,10 +16,6 @@ namespace joblist {
 inline constexpr const char *kPatternFields[] = {"title", "artist", "albumartist", "album", "track",
                                                  "disc",  "year",   "genre",       "stem",  "folder"};
 
-// Ready patterns the window offers beside one typed by the user.
-inline constexpr const char *kReadyPatterns[] = {"{artist} - {title}", "{albumartist}/{album}/{track:02} {title}",
-                                                 "{track:02} {title}"};
-
 // What a pattern is rendered from: the tags, and the source's own names.
 struct NameSource {
     TrackTags tags;

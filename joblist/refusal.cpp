@@ -34,13 +34,13 @@ const char *refusalWords(Refusal refusal) {
 }
 
 bool isPlainlyNotAudio(const std::string &path) {
-    static constexpr std::array<std::string_view, 27> kExtensions = {
+    static constexpr std::array<std::string_view, 26> kExtensions = {
         // pictures
         "jpg", "jpeg", "png", "gif", "bmp", "webp", "tif", "tiff", "ico", "svg",
         // texts and documents
         "txt", "nfo", "log", "md", "pdf", "rtf", "htm", "html",
-        // playlists, cue sheets, checksums and rip logs
-        "m3u", "m3u8", "pls", "xspf", "cue", "sfv", "md5", "ffp", "accurip",
+        // playlists, checksums and rip logs (a cue sheet is its disc's tracks)
+        "m3u", "m3u8", "pls", "xspf", "sfv", "md5", "ffp", "accurip",
     };
     std::string extension = pathExtension(lastPathComponent(path));
     std::transform(extension.begin(), extension.end(), extension.begin(),

@@ -24,8 +24,8 @@ Refusal refusalOf(const std::string &path, const ProbedFile &probed);
 // The reason in the command line's words ("no audio"); "" for None.
 const char *refusalWords(Refusal refusal);
 
-// Pictures, texts, playlists, checksums and cue sheets: the company audio
-// files keep in an album folder. Told by the name's extension alone.
+// Pictures, texts, playlists and checksums: the company audio files keep in
+// an album folder (a cue sheet is not among them: it lists its tracks). Told by the name's extension alone.
 bool isPlainlyNotAudio(const std::string &path);
 
 }  // namespace joblist

@@ -6,12 +6,14 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <memory>
 #include <utility>
 
 #include "platform/panels.h"
+#include "platform/qt/qt_file_names_box.h"
 #include "platform/qt/qt_window.h"
 
 namespace platform::qt {
@@ -27,7 +29,8 @@ QComboBox *choice(const char *name, const QStringList &items, QWidget *parent) {
 
 }  // namespace
 
-PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current, int maxWorkers, VbrKbps vbrKbps)
+PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current, int maxWorkers, VbrKbps vbrKbps,
+                                     NamePreviewer preview)
     : QDialog(parent), shown_(current), vbrKbps_(std::move(vbrKbps)) {
     setObjectName(QStringLiteral("preferencesDialog"));
     //% "Preferences"
@@ -101,11 +104,38 @@ PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current
     keepFolders->setChecked(current.keep_folder_structure);
     form->addRow(QString(), keepFolders);
 
+    existingOutputs = choice("existingChoice",
+                             {//% "Give the new file a new name"
+                              qtTrId("prefs.existing.new"),
+                              //% "Skip the file"
+                              qtTrId("prefs.existing.skip"),
+                              //% "Update it when the source has changed"
+                              qtTrId("prefs.existing.update")},
+                             this);
+    existingOutputs->setCurrentIndex(static_cast<int>(current.existing_output));
+    //% "When an MP3 of that name exists:"
+    form->addRow(qtTrId("prefs.existing"), existingOutputs);
+
+    //% "Copy MP3 sources instead of converting them"
+    copyMp3 = new QCheckBox(qtTrId("prefs.copy_mp3"), this);
+    copyMp3->setObjectName(QStringLiteral("copyMp3Check"));
+    copyMp3->setChecked(current.copy_mp3_sources);
+    //: Under the check box: when an MP3 source is converted all the same.
+    //% "An MP3 above the chosen bit rate is still converted to the smaller size."
+    copyMp3->setToolTip(qtTrId("prefs.copy_mp3.tip"));
+    form->addRow(QString(), copyMp3);
+    fileNames = new FileNamesBox(this, current, std::move(preview));
+    column->addWidget(fileNames);
+
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("preferencesButtons"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     column->addWidget(buttons);
+    // A pattern that cannot be used is refused: OK waits for a usable one.
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setEnabled(fileNames->usable());
+    fileNames->setUsableChanged([ok](bool usable) { ok->setEnabled(usable); });
     showVbrQuality();
 }
 
@@ -131,14 +161,18 @@ Preferences PreferencesDialog::chosen() const {
     p.vbr_quality = vbrQuality->value();
     p.worker_count = workers->currentIndex();
     p.keep_folder_structure = keepFolders->isChecked();
+    p.existing_output = static_cast<ExistingOutput>(existingOutputs->currentIndex());
+    p.copy_mp3_sources = copyMp3->isChecked();
+    fileNames->apply(p);
     return p;
 }
 
 void QtPreferencesPanel::beginPreferencesSheet(Window *window, const Preferences &current, int maxWorkers,
-                                               std::function<void(int result, Preferences chosen)> completion) {
+                                               std::function<void(int result, Preferences chosen)> completion,
+                                               NamePreviewer preview) {
     QWidget *parent = QtWindow::widgetOf(window);
     if (parent == nullptr) parent = fallbackParent_;
-    auto *dialog = new PreferencesDialog(parent, current, maxWorkers, vbrKbps_);
+    auto *dialog = new PreferencesDialog(parent, current, maxWorkers, vbrKbps_, std::move(preview));
     // finished() comes once per open(); the handler is dropped after it.
     auto handler = std::make_shared<std::function<void(int, Preferences)>>(std::move(completion));
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, handler](int code) {

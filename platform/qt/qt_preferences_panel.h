@@ -14,13 +14,18 @@ class QLabel;
 class QSlider;
 
 namespace platform::qt {
+class FileNamesBox;
+}
+
+namespace platform::qt {
 
 // The typical bit rate (kbit/s) of a variable quality level, shown beside it.
 using VbrKbps = std::function<int(int quality)>;
 
 class PreferencesDialog : public QDialog {
 public:
-    PreferencesDialog(QWidget *parent, const Preferences &current, int maxWorkers, VbrKbps vbrKbps);
+    PreferencesDialog(QWidget *parent, const Preferences &current, int maxWorkers, VbrKbps vbrKbps,
+                      NamePreviewer preview = {});
     // The values the controls show.
     Preferences chosen() const;
 
@@ -31,6 +36,9 @@ public:
     QLabel *vbrText = nullptr;
     QComboBox *workers = nullptr;
     QCheckBox *keepFolders = nullptr;
+    FileNamesBox *fileNames = nullptr;
+    QComboBox *existingOutputs = nullptr;
+    QCheckBox *copyMp3 = nullptr;
 
 private:
     void showVbrQuality();
@@ -45,7 +53,8 @@ public:
     // The dialog goes over the window given, or the fallback parent.
     void setFallbackParent(QWidget *parent) { fallbackParent_ = parent; }
     void beginPreferencesSheet(Window *window, const Preferences &current, int maxWorkers,
-                               std::function<void(int result, Preferences chosen)> completion) override;
+                               std::function<void(int result, Preferences chosen)> completion,
+                               NamePreviewer preview) override;
 
 private:
     VbrKbps vbrKbps_;

@@ -488,6 +488,137 @@
         <extracomment>Question when the window is closed while a batch of one file (or its last file) runs.</extracomment>
         <translation>Converting 1 file. Stop and quit?</translation>
     </message>
+    <message id="report.converted_one_up_to_date">
+        <source>1 file converted, %1 up to date</source>
+        <extracomment>Start view after a batch that converted one file and found the others&apos; MP3s up to date; %1 how many were.</extracomment>
+        <translation>1 file converted, %1 up to date</translation>
+    </message>
+    <message id="report.converted_many_up_to_date">
+        <source>%1 files converted, %2 up to date</source>
+        <extracomment>Start view after a batch: %1 files converted, %2 files whose MP3 was up to date.</extracomment>
+        <translation>%1 files converted, %2 up to date</translation>
+    </message>
+    <message id="report.converted_one_skipped">
+        <source>1 file converted, %1 skipped</source>
+        <extracomment>Start view after a batch that converted one file and skipped %1 whose MP3 name existed.</extracomment>
+        <translation>1 file converted, %1 skipped</translation>
+    </message>
+    <message id="report.converted_many_skipped">
+        <source>%1 files converted, %2 skipped</source>
+        <extracomment>Start view after a batch: %1 files converted, %2 skipped because their MP3 name existed.</extracomment>
+        <translation>%1 files converted, %2 skipped</translation>
+    </message>
+    <message id="report.skipped_not_ours">
+        <source>%1: skipped, %2 is a file mp3mill did not make</source>
+        <extracomment>End-of-batch report: %1 the source, %2 the MP3 name that a file not made by mp3mill holds.</extracomment>
+        <translation>%1: skipped, %2 is a file mp3mill did not make</translation>
+    </message>
+    <message id="prefs.existing.new">
+        <source>Give the new file a new name</source>
+        <translation>Give the new file a new name</translation>
+    </message>
+    <message id="prefs.existing.skip">
+        <source>Skip the file</source>
+        <translation>Skip the file</translation>
+    </message>
+    <message id="prefs.existing.update">
+        <source>Update it when the source has changed</source>
+        <translation>Update it when the source has changed</translation>
+    </message>
+    <message id="prefs.existing">
+        <source>When an MP3 of that name exists:</source>
+        <translation>When an MP3 of that name exists:</translation>
+    </message>
+    <message id="prefs.copy_mp3">
+        <source>Copy MP3 sources instead of converting them</source>
+        <translation>Copy MP3 sources instead of converting them</translation>
+    </message>
+    <message id="prefs.copy_mp3.tip">
+        <source>An MP3 above the chosen bit rate is still converted to the smaller size.</source>
+        <extracomment>Under the check box: when an MP3 source is converted all the same.</extracomment>
+        <translation>An MP3 above the chosen bit rate is still converted to the smaller size.</translation>
+    </message>
+    <message id="column.output_name">
+        <source>Output Name</source>
+        <translation>Output Name</translation>
+    </message>
+    <message id="prefs.names">
+        <source>File names</source>
+        <translation>File names</translation>
+    </message>
+    <message id="prefs.names.source">
+        <source>Like the source file</source>
+        <translation>Like the source file</translation>
+    </message>
+    <message id="prefs.names.own">
+        <source>A pattern of my own</source>
+        <translation>A pattern of my own</translation>
+    </message>
+    <message id="prefs.names.choice">
+        <source>Names:</source>
+        <translation>Names:</translation>
+    </message>
+    <message id="prefs.names.fields">
+        <source>Fields: {title} {artist} {albumartist} {album} {track} {track:02} {disc} {year} {genre} {stem} {folder}; / makes folders</source>
+        <extracomment>The fields a name pattern may use; kept as they are in every language.</extracomment>
+        <translation>Fields: {title} {artist} {albumartist} {album} {track} {track:02} {disc} {year} {genre} {stem} {folder}; / makes folders</translation>
+    </message>
+    <message id="prefs.names.pattern">
+        <source>Pattern:</source>
+        <translation>Pattern:</translation>
+    </message>
+    <message id="prefs.names.portable">
+        <source>Names safe for USB sticks and players</source>
+        <translation>Names safe for USB sticks and players</translation>
+    </message>
+    <message id="prefs.names.portable_tip">
+        <source>No \ : * ? &quot; &lt; &gt; | in names and no trailing dots, as FAT and exFAT want them (always so on those)</source>
+        <translation>No \ : * ? &quot; &lt; &gt; | in names and no trailing dots, as FAT and exFAT want them (always so on those)</translation>
+    </message>
+    <message id="prefs.names.empty">
+        <source>Type a pattern, such as {artist} - {title}</source>
+        <translation>Type a pattern, such as {artist} - {title}</translation>
+    </message>
+    <message id="prefs.names.refused">
+        <source>Not usable: %1</source>
+        <extracomment>The name pattern typed cannot be used; %1 says why (which field is unknown).</extracomment>
+        <translation>Not usable: %1</translation>
+    </message>
+    <message id="prefs.names.preview">
+        <source>First file: %1</source>
+        <extracomment>The output name the first file of the list gets with the choices shown.</extracomment>
+        <translation>First file: %1</translation>
+    </message>
+    <message id="cue.unreadable">
+        <source>not a cue sheet that can be read</source>
+        <extracomment>Why a cue sheet was not added: it cannot be read as one.</extracomment>
+        <translation>not a cue sheet that can be read</translation>
+    </message>
+    <message id="cue.no_track">
+        <source>the cue sheet lists no track</source>
+        <extracomment>Why a cue sheet was not added.</extracomment>
+        <translation>the cue sheet lists no track</translation>
+    </message>
+    <message id="cue.missing_file">
+        <source>a file the cue sheet names is missing</source>
+        <extracomment>Why a cue sheet was not added: a file it names is not there.</extracomment>
+        <translation>a file the cue sheet names is missing</translation>
+    </message>
+    <message id="cue.unusable_file">
+        <source>a file the cue sheet names is not audio that can be converted</source>
+        <extracomment>Why a cue sheet was not added: a file it names is no audio mp3mill can convert.</extracomment>
+        <translation>a file the cue sheet names is not audio that can be converted</translation>
+    </message>
+    <message id="cue.past_the_end">
+        <source>the cue sheet&apos;s times go past the end of its file</source>
+        <extracomment>Why a cue sheet was not added: a track starts after the end of its file.</extracomment>
+        <translation>the cue sheet&apos;s times go past the end of its file</translation>
+    </message>
+    <message id="cue.out_of_order">
+        <source>the cue sheet&apos;s times are out of order</source>
+        <extracomment>Why a cue sheet was not added: its times go backwards.</extracomment>
+        <translation>the cue sheet&apos;s times are out of order</translation>
+    </message>
     <message id="notify.title">
         <source>mp3mill</source>
         <extracomment>Title of the desktop notification at the end of a batch.</extracomment>

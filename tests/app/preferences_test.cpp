@@ -25,6 +25,8 @@ platform::Preferences everyOption() {
     p.vbr_quality = 4;
     p.worker_count = 1;
     p.keep_folder_structure = true;
+    p.existing_output = ExistingOutput::Update;
+    p.copy_mp3_sources = true;
     return p;
 }
 

@@ -245,3 +245,32 @@ TEST_F(CliRun, SignalStopsTheBatchKeepingAShorterMp3) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder with a disc image and its sheet gives one MP3 per track, each
+// input named "<sheet>#<n>" in the lines and JSON; a sheet that cannot be
+// used is refused with the reason.
+TEST_F(CliRun, ADiscImageWithItsSheetBecomesItsTracks) {
+    fs::create_directories(dir / "in" / "album");
+    ASSERT_TRUE(fixtures::makeTone(dir / "in" / "album" / "disc.flac", 3.0, 44100, 2, {"-c:a", "flac"}));
+    std::ofstream(dir / "in" / "album" / "disc.cue")
+        << "TITLE \"Disc\"\nFILE \"disc.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
+           "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 00 00:01:00\n    INDEX 01 00:01:20\n";
+    std::ofstream(dir / "in" / "late.cue") << "FILE \"album/disc.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:09:00\n";
+    EXPECT_EQ(run({"--json", "-o", out(""), in("album"), in("late.cue")}), 1) << stderr_;
+    const std::regex seconds(R"("seconds":([0-9]+\.[0-9]{3})\})");
+    const std::string sheet = in("album/disc.cue");
+    EXPECT_EQ(std::regex_replace(stdout_, seconds, R"("seconds":S})"),
+              R"({"input":")" + sheet + R"(#1","output":")" + out("01 One.mp3") +
+                  R"(","status":"converted","reason":null,"seconds":S})" "\n"
+                  R"({"input":")" + sheet + R"(#2","output":")" + out("02 Two.mp3") +
+                  R"(","status":"converted","reason":null,"seconds":S})" "\n"
+                  R"({"input":")" + in("late.cue") +
+                  R"(","output":null,"status":"refused","reason":"the cue sheet's times go past the end of its file","seconds":S})" "\n");
+    EXPECT_EQ(fixtures::readMedia(out("01 One.mp3")).decodedSamples, (75 + 20) * 588);
+    EXPECT_EQ(fixtures::readMedia(out("02 Two.mp3")).decodedSamples,
+              fixtures::readMedia(in("album/disc.flac")).decodedSamples - (75 + 20) * 588);
+}
+
+}  // namespace

@@ -100,3 +100,36 @@ TEST_F(CliIntake, KeepStructureNamesInsideEachFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet's tracks are named "NN Title" by default, or by the name pattern
+// from the sheet's values; a title's '/' never makes a folder.
+TEST(CliCueIntake, TracksAreNamedByDefaultOrByThePattern) {
+    fixtures::TempDir dir;
+    ASSERT_TRUE(fixtures::makeTone(dir / "disc.flac", 3.0, 44100, 2, {"-c:a", "flac"}));
+    std::ofstream(dir / "disc.cue") << "PERFORMER \"The Band\"\nTITLE \"The Disc\"\nFILE \"disc.flac\" WAVE\n"
+                                       "  TRACK 01 AUDIO\n    TITLE \"A/B\"\n    INDEX 01 00:00:00\n"
+                                       "  TRACK 02 AUDIO\n    TITLE \"Mr. Blue\"\n    INDEX 01 00:01:00\n";
+    for (const std::string pattern : {"", "{albumartist}/{album}/{track:02} {title}"}) {
+        SCOPED_TRACE(pattern);
+        cli::Options options;
+        options.outputFolder = (dir / "out").string();
+        options.settings.name_pattern = pattern;
+        options.paths = {(dir / "disc.cue").string()};
+        const cli::Plan plan = cli::planBatch(options);
+        std::vector<std::string> lines;
+        for (const cli::PlannedInput &input : plan.inputs) {
+            ASSERT_GE(input.entry, 0) << input.refusal;
+            const BatchEntry &entry = plan.entries.at(static_cast<std::size_t>(input.entry));
+            EXPECT_EQ(entry.input, (dir / "disc.flac").string());
+            lines.push_back(fs::path(input.path).filename().string() + " -> " +
+                            fs::path(entry.output).lexically_relative(dir / "out").string());
+        }
+        const std::string folder = pattern.empty() ? "" : "The Band/The Disc/";
+        EXPECT_EQ(lines, (std::vector<std::string>{"disc.cue#1 -> " + folder + "01 A-B.mp3",
+                                                   "disc.cue#2 -> " + folder + "02 Mr. Blue.mp3"}));
+    }
+}
+
+}  // namespace

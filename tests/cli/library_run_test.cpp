@@ -55,8 +55,9 @@ class LibraryRun : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char *folder : {"lib/A", "lib/B/deep", "out"}) fs::create_directories(dir / folder);
-        for (const char *name : {"A/1.flac", "A/2.wav", "B/3.flac", "B/deep/4.flac"})
-            ASSERT_TRUE(fixtures::makeTone(dir / "lib" / name, 0.3));
+        ASSERT_TRUE(fixtures::makeTone(dir / "lib" / "A" / "1.flac", 0.3));
+        ASSERT_TRUE(fixtures::makeTone(dir / "lib" / "A" / "2.wav", 0.3));
+        for (const char *name : {"B/3.flac", "B/deep/4.flac"}) fs::copy_file(dir / "lib" / "A" / "1.flac", dir / "lib" / name);
     }
 
     // Runs to the end in the work folder; stdout in out_, stderr in err_.
@@ -129,6 +130,73 @@ TEST_F(LibraryRun, SecondRunConvertsNothingAChangedSourceIsUpdatedInPlaceAStrang
                         R"(","status":"skipped","reason":"exists","seconds":0.000})" "\n"), std::string::npos) << out_;
 }
 
+TEST_F(LibraryRun, PruneRemovesOnlyOurOutputsOfSourcesGoneAndNothingWhenTheLibraryIsAway) {
+    const std::vector<std::string> command = {"--existing", "update", "--prune", "--keep-structure", "-o", out(), lib()};
+    ASSERT_EQ(run({"--existing", "update", "--keep-structure", "-o", out(), lib()}), 0) << err_;
+    // A file of the user's, and an MP3 of ours made from a file given by
+    // itself (since gone): neither is the library's.
+    ASSERT_TRUE(fixtures::makeTone(dir / "9.flac", 0.2));
+    ASSERT_EQ(run({"-o", out(), (dir / "9.flac").string()}), 0) << err_;
+    fs::remove(dir / "9.flac");
+    fs::create_directories(dir / "out" / "lib" / "A");
+    std::ofstream(dir / "out" / "lib" / "A" / "mine.mp3") << "the user's own";
+    fs::remove(lib("A/2.wav"));
+    fs::remove_all(lib("B/deep"));
+
+    ASSERT_EQ(run(command), 0) << err_;
+    EXPECT_EQ(out_, "skipped " + lib("A/1.flac") + " -> " + out("lib/A/1.mp3") + "\n" +
+                        "skipped " + lib("B/3.flac") + " -> " + out("lib/B/3.mp3") + "\n" +
+                        "pruned " + out("lib/A/2.mp3") + ": source gone\n" +
+                        "pruned " + out("lib/B/deep/4.mp3") + ": source gone\n");
+    EXPECT_EQ(treeOf(dir / "out"), (std::set<std::string>{"9.mp3", "lib/A/1.mp3", "lib/A/mine.mp3", "lib/B/3.mp3"}));
+
+    // The library's disk not mounted: an empty folder, or none at all.
+    const std::set<std::string> before = treeOf(dir / "out");
+    fs::rename(lib(), dir / "away");
+    EXPECT_EQ(run(command), 2);
+    EXPECT_EQ(err_, "mp3mill-cli: " + lib() + ": the library folder is missing; nothing is pruned\n");
+    fs::create_directories(lib());
+    EXPECT_EQ(run(command), 2);
+    EXPECT_EQ(err_, "mp3mill-cli: " + lib() + ": the library folder holds no media (not mounted?); nothing is pruned\n");
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(treeOf(dir / "out"), before);
+}
+
+// The audio packets of a file, one line each with its checksum.
+std::string audioFrames(const fixtures::TempDir &dir, const std::string &file) {
+    const fs::path list = dir / "frames.txt";
+    if (!fixtures::runFfmpeg({"-i", file, "-map", "0:a", "-c", "copy", "-f", "framemd5", list.string()})) return "";
+    std::string frames;
+    for (const std::string &line : linesOf(clitest::readAll(list)))
+        if (!line.empty() && line[0] != '#') frames += line + "\n";
+    return frames;
+}
+
+TEST_F(LibraryRun, CopyMp3KeepsTheFramesByteForByteUnlessASmallerFileIsAskedFor) {
+    fs::create_directories(dir / "m");
+    ASSERT_TRUE(fixtures::makeTone(dir / "m" / "a.mp3", 1.0, 44100, 2,
+                                   {"-c:a", "libmp3lame", "-b:a", "128k", "-metadata", "title=Kept"}));
+    ASSERT_EQ(run({"-b", "192", "--copy-mp3", "--id3v2.3", "-o", out(), (dir / "m").string()}), 0) << err_;
+    const std::string frames = audioFrames(dir, (dir / "m" / "a.mp3").string());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(audioFrames(dir, out("a.mp3")), frames);
+    const fixtures::MediaInfo copied = fixtures::readMedia(out("a.mp3"));
+    EXPECT_EQ(copied.tags.count("title") ? copied.tags.at("title") : "", "Kept");
+    ASSERT_TRUE(read_output_record(out("a.mp3").c_str()));
+
+    // Up to date as a copy; a lower rate asked for converts it.
+    const std::vector<std::string> update = {"--copy-mp3", "--id3v2.3", "--existing", "update", "-o", out(),
+                                             (dir / "m").string()};
+    std::vector<std::string> at192 = update, at96 = update;
+    at192.insert(at192.begin(), {"-b", "192"});
+    at96.insert(at96.begin(), {"-b", "96"});
+    ASSERT_EQ(run(at192), 0) << err_;
+    EXPECT_EQ(out_, "skipped " + (dir / "m" / "a.mp3").string() + " -> " + out("a.mp3") + "\n");
+    ASSERT_EQ(run(at96), 0) << err_;
+    EXPECT_EQ(out_, "updated " + (dir / "m" / "a.mp3").string() + " -> " + out("a.mp3") + "\n");
+    fixtures::expectMp3(fixtures::readMedia(out("a.mp3")), 96000);
+}
+
 TEST_F(LibraryRun, FilesFromAListOrStandardInput) {
     {
         std::ofstream list(dir / "list.m3u");
@@ -159,7 +227,7 @@ TEST_F(LibraryRun, FourShardsAtOnceConvertEachSourceOnceIntoOneTree) {
         for (int track = 0; track < 3; ++track) {
             const std::string name = "Album " + std::to_string(album) + "/Disc/" + std::to_string(track) + ".flac";
             fs::create_directories((dir / "lib" / "C" / name).parent_path());
-            ASSERT_TRUE(fixtures::makeTone(dir / "lib" / "C" / name, 0.2));
+            fs::copy_file(dir / "lib" / "A" / "1.flac", dir / "lib" / "C" / name);
             sources.insert(lib("C/" + name));
         }
     std::vector<std::unique_ptr<clitest::Run>> shards;

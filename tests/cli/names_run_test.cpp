@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fuse_volume.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/mp3_checks.h"
 
@@ -153,5 +154,53 @@ TEST_F(CliNames, AnUnknownFieldIsAUsageError) {
         << run.err;
     EXPECT_TRUE(filesBelow(dir / "out").empty());
 }
+
+// A USB stick as users have them: the program finds FAT32 or exFAT in the
+// mount table and names every output so that it can be written there.
+class CliNamesOnSticks : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(CliNamesOnSticks, CleanNamesAndEveryFileConverted) {
+    fixtures::TempDir work;
+    fixtures::FuseVolume stick(GetParam(), work.path());
+    if (!stick.problem().empty()) GTEST_SKIP() << GetParam() << " over FUSE unavailable: " << stick.problem();
+    const fs::path lib = work / "lib";
+    fs::create_directory(lib);
+    const auto tone = [&](const std::string &name, std::vector<std::string> tags) {
+        std::vector<std::string> extra;
+        for (std::string &tag : tags) extra.insert(extra.end(), {"-metadata", tag});
+        ASSERT_TRUE(fixtures::makeTone(lib / name, 0.3, 44100, 2, extra)) << name;
+    };
+    tone("1.flac", {"title=What? Now: \"yes\"", "artist=AC/DC", "album=Live...", "track=1/9"});
+    tone("2.flac", {"title=con", "artist=AC/DC", "album=Live...", "track=2"});
+    tone("3.flac", {"title=Song", "artist=ac/dc", "album=live", "track=3"});
+    tone("4.flac", {"title=song", "artist=AC/DC", "album=Live", "track=3"});
+    tone("What? <b> | *.flac", {});
+    // exFAT takes every character (the FUSE FAT driver only ASCII ones): a
+    // 400-byte title is cut to fit with its extension.
+    const bool exfat = std::string(GetParam()) == "exfat";
+    if (exfat) tone("5.flac", {"title=" + repeat("\xC3\xA9", 200), "artist=AC/DC", "album=Live", "track=5"});
+
+    const CliResult run =
+        runCli(work.path(), {"-q", "-o", stick.root().string(), "--name", kAlbumPattern, lib.string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    // Letter case alone does not tell names apart there: ac-dc/live is AC-DC/Live.
+    std::set<std::string> expected = {
+        "AC-DC/Live/01 What_ Now_ _yes_.mp3", "AC-DC/Live/02 con.mp3", "AC-DC/Live/03 Song.mp3",
+        "AC-DC/Live/03 song_0.mp3", "Unknown Artist/Unknown Album/What_ _b_ _ _.mp3"};
+    if (exfat) expected.insert("AC-DC/Live/05 " + repeat("\xC3\xA9", 124) + ".mp3");
+    EXPECT_EQ(filesBelow(stick.root()), expected) << run.out;
+    for (const std::string &name : expected) {
+        SCOPED_TRACE(name);
+        fixtures::expectMp3(fixtures::readMedia(stick.root() / name), 320000);
+    }
+
+    // Named after the source file, as without a pattern.
+    const CliResult plain = runCli(work.path(), {"-q", "-o", stick.root().string(), (lib / "What? <b> | *.flac").string()});
+    ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+    EXPECT_EQ(plain.out, "converted " + (lib / "What? <b> | *.flac").string() + " -> " +
+                             (stick.root() / "What_ _b_ _ _.mp3").string() + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(FatAndExfat, CliNamesOnSticks, ::testing::Values("fat32", "exfat"));
 
 }  // namespace

@@ -32,6 +32,15 @@ TEST(CliReport, LinesOfEveryOutcome) {
         {{"e.ogg", std::nullopt, Status::Stopped, "", 0},
          "stopped e.ogg: not started",
          R"({"input":"e.ogg","output":null,"status":"stopped","reason":null,"seconds":0.000})"},
+        {{"f.flac", "o/f.mp3", Status::Skipped, "up to date", 0},
+         "skipped f.flac -> o/f.mp3",
+         R"({"input":"f.flac","output":"o/f.mp3","status":"skipped","reason":"up to date","seconds":0.000})"},
+        {{"g.flac", "o/g.mp3", Status::Updated, "", 1500},
+         "updated g.flac -> o/g.mp3",
+         R"({"input":"g.flac","output":"o/g.mp3","status":"updated","reason":null,"seconds":1.500})"},
+        {{"", "o/h.mp3", Status::Pruned, "source gone", 0},
+         "pruned o/h.mp3: source gone",
+         R"({"input":null,"output":"o/h.mp3","status":"pruned","reason":"source gone","seconds":0.000})"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(cli::textLine(c.outcome), c.text);

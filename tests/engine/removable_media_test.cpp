@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "tests/engine/engine_test_util.h"
+#include "tests/support/fuse_volume.h"
 
 namespace {
 
@@ -25,66 +26,6 @@ std::vector<std::string> namesIn(const fs::path &folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-bool run(const std::string &command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-// The first line a command prints, "" when it fails.
-std::string output(const std::string &command) {
-    FILE *pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return {};
-    char line[256] = {};
-    const bool got = fgets(line, sizeof line, pipe) != nullptr;
-    const int status = pclose(pipe);
-    std::string text = got && status == 0 ? line : "";
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-}
-
-// A fresh file system on an image file, mounted through FUSE for the
-// lifetime of the object. The paths are the test's own temporary folders.
-class FuseVolume {
-public:
-    FuseVolume(const std::string &kind, const fs::path &work) : mountPoint_(work / "mnt") {
-        if (access("/dev/fuse", R_OK | W_OK) != 0) {
-            problem_ = "no access to /dev/fuse";
-            return;
-        }
-        const fs::path image = work / (kind + ".img");
-        fs::create_directory(mountPoint_);
-        std::ofstream(image).close();
-        fs::resize_file(image, 64 << 20);
-        const std::string img = "'" + image.string() + "'", mnt = "'" + mountPoint_.string() + "'";
-        if (kind == "fat32") {
-            if (!run("mkfs.vfat -F 32 " + img) || !run("fusefat -o rw+ " + img + " " + mnt))
-                problem_ = "mkfs.vfat or fusefat failed (dosfstools, fusefat)";
-        } else {
-            // The exFAT driver wants a block device: a loop device over the image.
-            if (!run("mkfs.exfat " + img)) {
-                problem_ = "mkfs.exfat failed (exfatprogs)";
-                return;
-            }
-            loopDevice_ = output("losetup -f --show " + img);
-            if (loopDevice_.empty() || !run("mount.exfat-fuse " + loopDevice_ + " " + mnt))
-                problem_ = "no loop device or mount.exfat-fuse failed (exfat-fuse)";
-        }
-        mounted_ = problem_.empty();
-    }
-    ~FuseVolume() {
-        if (mounted_) run("fusermount -u '" + mountPoint_.string() + "' || umount -l '" + mountPoint_.string() + "'");
-        if (!loopDevice_.empty()) run("losetup -d " + loopDevice_);
-    }
-    FuseVolume(const FuseVolume &) = delete;
-    FuseVolume &operator=(const FuseVolume &) = delete;
-
-    const std::string &problem() const { return problem_; }
-    const fs::path &root() const { return mountPoint_; }
-
-private:
-    fs::path mountPoint_;
-    std::string loopDevice_;
-    std::string problem_;
-    bool mounted_ = false;
-};
 
 class RemovableMediaTest : public ::testing::TestWithParam<const char *> {
 protected:
@@ -102,7 +43,7 @@ std::unique_ptr<fixtures::TempDir> RemovableMediaTest::dir_;
 // is gone, and the MP3 is whole.
 TEST_P(RemovableMediaTest, OutputsArePlacedWithoutReplacingAnything) {
     fixtures::TempDir work;
-    FuseVolume volume(GetParam(), work.path());
+    fixtures::FuseVolume volume(GetParam(), work.path());
     if (!volume.problem().empty()) GTEST_SKIP() << GetParam() << " over FUSE unavailable: " << volume.problem();
     const fs::path out = volume.root();
     std::ofstream(out / "song.mp3") << "the user's own file";

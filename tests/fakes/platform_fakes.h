@@ -419,10 +419,12 @@ public:
         platform::Preferences current;
         int maxWorkers;
         std::function<void(int, platform::Preferences)> completion;
+        platform::NamePreviewer preview;
     };
     void beginPreferencesSheet(platform::Window *window, const platform::Preferences &current, int maxWorkers,
-                               std::function<void(int, platform::Preferences)> completion) override {
-        requests.push_back({window, current, maxWorkers, std::move(completion)});
+                               std::function<void(int, platform::Preferences)> completion,
+                               platform::NamePreviewer preview) override {
+        requests.push_back({window, current, maxWorkers, std::move(completion), std::move(preview)});
     }
     // Closes the oldest open dialog with the result and values.
     void answer(int result, const platform::Preferences &chosen) {

@@ -121,9 +121,10 @@ TEST_F(KeyboardTest, EveryControlHasAnAccessibleNameAndRole) {
     // The table's columns are named by their headers.
     QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(w.table)->tableInterface();
     ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->columnCount(), 4);
+    ASSERT_EQ(table->columnCount(), 5);
     EXPECT_EQ(table->columnDescription(1), QStringLiteral("File"));
     EXPECT_EQ(table->columnDescription(3), QStringLiteral("Output Folder"));
+    EXPECT_EQ(table->columnDescription(4), QStringLiteral("Output Name"));
 }
 
 }  // namespace

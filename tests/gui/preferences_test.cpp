@@ -55,6 +55,9 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     EXPECT_EQ(d->workers->count(), 1 + available_cpu_count());
     EXPECT_EQ(d->workers->currentIndex(), 0);
     EXPECT_FALSE(d->keepFolders->isChecked());
+    EXPECT_EQ(d->existingOutputs->currentIndex(), 0);
+    EXPECT_EQ(d->existingOutputs->itemText(2), QStringLiteral("Update it when the source has changed"));
+    EXPECT_FALSE(d->copyMp3->isChecked());
 
     d->tags->setCurrentIndex(1);
     d->id3Version->setCurrentIndex(1);
@@ -73,6 +76,8 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
               QStringLiteral("V2 ≈ 190 kbit/s"));
     d->workers->setCurrentIndex(1);
     d->keepFolders->setChecked(true);
+    d->existingOutputs->setCurrentIndex(2);
+    d->copyMp3->setChecked(true);
     finish(d, QDialogButtonBox::Ok);
 
     platform::Preferences expected;
@@ -82,6 +87,8 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     expected.vbr_quality = 2;
     expected.worker_count = 1;
     expected.keep_folder_structure = true;
+    expected.existing_output = ExistingOutput::Update;
+    expected.copy_mp3_sources = true;
     EXPECT_EQ(controller().preferences(), expected);
     EXPECT_EQ(w().qualityTitle1->text(), QStringLiteral("Variable quality"));
     EXPECT_EQ(w().rate1->text(), QStringLiteral("V2 ≈ 190 kbit/s"));

@@ -51,7 +51,7 @@ protected:
     }
 
     ExistingDecision decide(ExistingOutput policy, SourceCompare compare = SourceCompare::SizeAndTime) {
-        joblist::ExistingOutputs outputs(policy, compare, kSettingsText);
+        joblist::ExistingOutputs outputs(policy, compare, {kSettingsText});
         return outputs.decide(source, "lib/x.flac", (dir / "out" / "x").string());
     }
 
@@ -146,7 +146,7 @@ TEST_F(ExistingOutputsTest, ChecksumComparesContentNotTime) {
 
 TEST_F(ExistingOutputsTest, OneOutputServesOneInputOfAPass) {
     mp3("x.mp3", recordNow("x.flac"));
-    joblist::ExistingOutputs outputs(ExistingOutput::Update, SourceCompare::SizeAndTime, kSettingsText);
+    joblist::ExistingOutputs outputs(ExistingOutput::Update, SourceCompare::SizeAndTime, {kSettingsText});
     // Two files given by themselves with one name record the same source.
     EXPECT_EQ(outputs.decide(source, "x.flac", out("x")).output, out("x.mp3"));
     EXPECT_EQ(outputs.decide(source, "x.flac", out("x")), ExistingDecision{});

@@ -91,7 +91,7 @@ TEST(NamePattern, UnusablePatternsAreRefusedNamingTheProblem) {
         {"", "the name pattern has no field, so every file would get the same name"},
     };
     for (const auto &c : cases) EXPECT_EQ(joblist::patternProblem(c.pattern), c.message) << c.pattern;
-    for (const char *ready : joblist::kReadyPatterns) EXPECT_EQ(joblist::patternProblem(ready), "") << ready;
+    for (const char *ready : kReadyNamePatterns) EXPECT_EQ(joblist::patternProblem(ready), "") << ready;
 }
 
 // No tag can make a folder or leave the output folder, on any file system.

@@ -1,0 +1,374 @@
+#include "engine/split_entry.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <syslog.h>
+#include <vector>
+
+#include "engine/entry_steps.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace split {
+
+namespace {
+
+// Demuxers whose packets after a seek carry their position to the sample
+// (the stream's time base is the sample rate), with no priming at the start.
+constexpr const char *kExactDemuxers[] = {"wav", "w64", "aiff", "flac", "wv"};
+
+bool exact_demuxer(const AVInputFormat *format) {
+    if (format == nullptr) return false;
+    return std::any_of(std::begin(kExactDemuxers), std::end(kExactDemuxers),
+                       [format](const char *name) { return strcmp(format->name, name) == 0; });
+}
+
+// The samples `frame` brings to the queues: [from, to) of its own.
+bool queue_part(ConversionEntry &segment, const AVFrame *frame, int from, int to) {
+    if (from == 0 && to == frame->nb_samples) return queue_decoded_frame(segment, frame) == QueueResult::Continue;
+    AVFrame *part = av_frame_alloc();
+    if (part == nullptr) return false;
+    const ffmpeg::FramePtr owned(part);
+    part->format = frame->format;
+    part->sample_rate = frame->sample_rate;
+    if (av_channel_layout_copy(&part->ch_layout, &frame->ch_layout) < 0) return false;
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) != 0;
+    const int planes = planar ? frame->ch_layout.nb_channels : 1;
+    const int step = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format)) *
+                     (planar ? 1 : frame->ch_layout.nb_channels);
+    std::vector<uint8_t *> pointers(static_cast<size_t>(planes));
+    for (int p = 0; p < planes; ++p) pointers[static_cast<size_t>(p)] = frame->extended_data[p] + static_cast<size_t>(from) * step;
+    part->extended_data = pointers.data();
+    part->nb_samples = to - from;
+    const QueueResult queued = queue_decoded_frame(segment, part);
+    part->extended_data = nullptr;  // not the frame's to free
+    return queued == QueueResult::Continue;
+}
+
+uint32_t skip_field(const AVPacket *packet, int offset) {
+    size_t size = 0;
+    const uint8_t *skip = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    return skip != nullptr && size >= 10 ? AV_RL32(skip + offset) : 0;
+}
+
+}  // namespace
+
+int64_t Plan::to_input(int64_t output_samples) const {
+    return av_rescale_rnd(output_samples, input_rate, output_rate, AV_ROUND_UP);
+}
+
+namespace {
+std::atomic<int> test_segment_frames{0}, test_min_segments{0};
+}  // namespace
+
+void set_segment_size_for_tests(int segment_frames, int min_segments) {
+    test_segment_frames = segment_frames;
+    test_min_segments = min_segments;
+}
+
+int segment_count(int64_t duration_us, int output_rate, int frame_samples, int segment_frames) {
+    if (duration_us <= 0 || output_rate <= 0 || frame_samples <= 0) return 0;
+    const int64_t samples = av_rescale(duration_us, output_rate, AV_TIME_BASE);
+    const int64_t span = int64_t{segment_frames} * frame_samples;
+    return static_cast<int>(std::min<int64_t>((samples + span - 1) / span, 1 << 20));
+}
+
+std::optional<Plan> plan_entry(const ConversionEntry &entry) {
+    if (entry.codec_id != AV_CODEC_ID_MP3 || entry.output_format == nullptr ||
+        strcmp(entry.output_format->name, "mp3") != 0 || entry.encoder_context == nullptr ||
+        entry.input_context == nullptr || entry.audio_decoder_context == nullptr || entry.has_span())
+        return std::nullopt;
+    const AVFormatContext *input = entry.input_context.get();
+    if (!exact_demuxer(input->iformat)) return std::nullopt;
+    const AVStream *stream = input->streams[entry.audio_stream_index];
+    const int input_rate = stream->codecpar->sample_rate;
+    if (input_rate <= 0 || stream->time_base.num != 1 || stream->time_base.den != input_rate) return std::nullopt;
+    if (stream->start_time != AV_NOPTS_VALUE && stream->start_time != 0) return std::nullopt;
+    if (entry.audio_decoder_context->sample_rate != input_rate) return std::nullopt;
+
+    Plan plan;
+    plan.input_rate = input_rate;
+    plan.output_rate = entry.encoder_context->sample_rate;
+    plan.frame_samples = entry.encoder_context->frame_size;
+    if (plan.output_rate <= 0 || plan.frame_samples <= 0) return std::nullopt;
+    // Every encoder start must fall on an input sample.
+    if (test_segment_frames > 0) plan.segment_frames = test_segment_frames;
+    if ((int64_t{plan.segment_frames} * plan.frame_samples * input_rate) % plan.output_rate != 0) return std::nullopt;
+    plan.segments = segment_count(entry.duration_us, plan.output_rate, plan.frame_samples, plan.segment_frames);
+    if (plan.segments < (test_min_segments > 0 ? test_min_segments.load() : kMinSegments)) return std::nullopt;
+    return plan;
+}
+
+SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool without_reservoir,
+                             const std::function<void(int64_t)> &progress, const std::function<bool()> &cancelled,
+                             const std::function<bool()> &stopping) {
+    SegmentFrames result;
+    result.first_frame = s == 0 ? 0 : plan.boundary(s) + kJoinEarliest;
+    ConversionEntry segment;
+    segment.input_path = source.input_path;
+    segment.codec_id = source.codec_id;
+    segment.bit_rate = source.bit_rate;
+    segment.sample_rate = source.sample_rate;
+    segment.channels = source.channels;
+    segment.rate_control = source.rate_control;
+    segment.vbr_quality = source.vbr_quality;
+    segment.without_reservoir = without_reservoir;
+    const auto fail = [&result](FailureReason reason) {
+        result.failure = reason;
+        return std::move(result);
+    };
+
+    // The entry's set-up found the format and the stream: no probe again.
+    AVFormatContext *opened = avformat_alloc_context();
+    if (opened == nullptr) return fail(FAILURE_OUT_OF_MEMORY);
+    if (avformat_open_input(&opened, source.input_path, source.input_format, nullptr) != 0) return fail(FAILURE_OPEN_INPUT);
+    segment.input_context.reset(opened);
+    AVFormatContext *input = opened;
+    if (source.audio_stream_index >= static_cast<int32_t>(input->nb_streams)) return fail(FAILURE_OPEN_INPUT);
+    const int stream_index = source.audio_stream_index;
+    segment.audio_stream_index = stream_index;
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        input->streams[i]->discard = static_cast<int>(i) == stream_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+
+    segment.audio_decoder = avcodec_find_decoder(source.parameters->codec_id);
+    if (segment.audio_decoder == nullptr) return fail(FAILURE_NO_DECODER);
+    segment.audio_decoder_context.reset(avcodec_alloc_context3(segment.audio_decoder));
+    AVCodecContext *decoder = segment.audio_decoder_context.get();
+    if (decoder == nullptr || avcodec_parameters_to_context(decoder, source.parameters.get()) < 0)
+        return fail(FAILURE_OUT_OF_MEMORY);
+    decoder->pkt_timebase = source.time_base;
+    decoder->thread_count = 1;
+    if (avcodec_open2(decoder, segment.audio_decoder, nullptr) < 0) return fail(FAILURE_NO_DECODER);
+    if (!open_encoder(segment)) return fail(FAILURE_ENCODER_SETTINGS);
+    if (const FailureReason ready = open_resampler_and_queues(segment); ready != FAILURE_NONE) return fail(ready);
+
+    // Every packet is one frame: taken apart from the first (the reservoir
+    // reaches back), kept from the earliest frame a join may use.
+    mp3::StreamUnpacker unpacker;
+    int64_t frame_index = plan.encoder_start(s);
+    bool unpacked = true;
+    segment.packet_sink = [&](AVPacket *packet) {
+        mp3::LooseFrame frame;
+        if (!unpacker.add({packet->data, static_cast<size_t>(packet->size)}, skip_field(packet, 0), skip_field(packet, 4), frame)) {
+            unpacked = false;
+            return false;
+        }
+        if (frame_index++ >= result.first_frame) result.frames.push_back(std::move(frame));
+        return true;
+    };
+
+    const bool last = s == plan.segments - 1;
+    const int64_t start = plan.to_input(plan.encoder_start(s) * plan.frame_samples);
+    const int64_t cut = last ? INT64_MAX : plan.to_input(plan.input_end_frame(s) * plan.frame_samples);
+    const int64_t part_start = plan.boundary(s) * plan.frame_samples;
+    const int64_t part_end = last ? INT64_MAX : plan.boundary(s + 1) * plan.frame_samples;
+    int64_t reported = part_start;
+
+    // A little before the start, so that decoders with a preroll are settled.
+    bool from_beginning = start == 0;
+    if (!from_beginning) {
+        const int64_t target = std::max<int64_t>(0, start - plan.input_rate / 5);
+        if (av_seek_frame(input, stream_index, target, AVSEEK_FLAG_BACKWARD) < 0) {
+            from_beginning = true;
+            if (av_seek_frame(input, stream_index, 0, AVSEEK_FLAG_BACKWARD) < 0) return fail(FAILURE_READ);
+        }
+    }
+
+    segment.decoded_frame.reset(av_frame_alloc());
+    segment.input_packet.reset(av_packet_alloc());
+    if (segment.decoded_frame == nullptr || segment.input_packet == nullptr) return fail(FAILURE_OUT_OF_MEMORY);
+    AVFrame *frame = segment.decoded_frame.get();
+    AVPacket *packet = segment.input_packet.get();
+
+    int64_t position = -1;  // input sample the next decoded frame starts at
+    bool seen_frame = false, at_cut = false, abandoned = false;
+    // Hands the decoder's frames on, trimmed to [start, cut). False: stop
+    // reading (the cut is reached, or the queues took no more).
+    const auto take_frames = [&]() -> bool {
+        while (avcodec_receive_frame(decoder, frame) >= 0) {
+            const int64_t first = frame->pts != AV_NOPTS_VALUE ? frame->pts : position;
+            const int samples = frame->nb_samples;
+            if (first < 0 && !seen_frame) {
+                av_frame_unref(frame);
+                segment.fail(FAILURE_READ);  // no position to trim by
+                return false;
+            }
+            if (!seen_frame && first > start) {
+                // The seek went past the start: read it from the beginning.
+                av_frame_unref(frame);
+                if (from_beginning || av_seek_frame(input, stream_index, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+                    segment.fail(FAILURE_READ);
+                    return false;
+                }
+                from_beginning = true;
+                avcodec_flush_buffers(decoder);
+                continue;
+            }
+            seen_frame = true;
+            position = first + samples;
+            const int64_t from = std::max(first, start), to = std::min(first + samples, cut);
+            if (from < to && !queue_part(segment, frame, static_cast<int>(from - first), static_cast<int>(to - first))) {
+                av_frame_unref(frame);
+                segment.fail(FAILURE_OUT_OF_MEMORY);
+                return false;
+            }
+            av_frame_unref(frame);
+            encode_ready_frames(segment);
+            if (segment.failed) return false;
+            const int64_t reached = std::clamp<int64_t>(av_rescale(position, plan.output_rate, plan.input_rate), part_start,
+                                                        part_end);
+            if (reached > reported && progress) progress(reached - reported);
+            reported = std::max(reported, reached);
+            if (position >= cut) {
+                at_cut = true;
+                return false;
+            }
+        }
+        return true;
+    };
+
+    int read = 0;
+    while ((read = av_read_frame(input, packet)) >= 0) {
+        if (cancelled()) {
+            abandoned = true;
+            break;
+        }
+        if (stopping()) {
+            result.stopped = true;
+            break;
+        }
+        bool go_on = true;
+        if (packet->stream_index == stream_index && avcodec_send_packet(decoder, packet) >= 0) go_on = take_frames();
+        av_packet_unref(packet);
+        if (!go_on) break;
+    }
+    av_packet_unref(packet);
+    if (abandoned || segment.failed) {
+        result.failure = segment.failure;
+        return result;
+    }
+    if (result.stopped) {
+        result.reached_end = true;  // what it was fed is the end
+    } else if (!at_cut) {
+        if (read != AVERROR_EOF) return fail(FAILURE_READ);
+        if (avcodec_send_packet(decoder, nullptr) >= 0) take_frames();
+        result.reached_end = !at_cut;
+    }
+    if (segment.failed) {
+        result.failure = segment.failure;
+        return result;
+    }
+    drain_resampler(segment);
+    flush_sample_queue(segment);
+    flush_encoder(segment);
+    if (!unpacked || segment.failed) return fail(segment.failed ? static_cast<FailureReason>(segment.failure) : FAILURE_WRITE);
+    result.complete = !cancelled();
+    return result;
+}
+
+namespace {
+
+// Lays frames [from, to) of `segment` out; false when one is missing or does
+// not fit. `trial`: the frames that become complete are dropped on the way.
+bool lay(mp3::StreamLayer &layer, const SegmentFrames &segment, int64_t from, int64_t to, bool trial) {
+    for (int64_t f = from; f < to; ++f) {
+        if (!segment.has(f) || !layer.add(segment.at(f))) return false;
+        if (trial) (void)layer.take_complete();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SplitJoin::lay_held(mp3::StreamLayer &layer, int64_t end) const { return lay(layer, held_, next_, end, false); }
+
+bool SplitJoin::add(int s, SegmentFrames segment, const std::function<SegmentFrames()> &reencode,
+                    std::vector<mp3::LaidFrame> &out) {
+    if (held_index_ < 0) {
+        held_ = std::move(segment);
+        held_index_ = s;
+        next_ = held_.first_frame;
+        return true;
+    }
+    if (held_.reached_end || stopped_before_) return true;  // the stream ended before
+
+    const int64_t boundary = plan_->boundary(s);
+    bool joined = false;
+    int64_t join = boundary;
+    mp3::StreamLayer best;
+    // Every candidate, the nominal boundary first, then alternately earlier
+    // and later; the one where the stream's reservoir and the encoder's
+    // differ least wins, the first of equals.
+    std::vector<int> offsets = {0};
+    for (int step = 1; step <= std::max(-kJoinEarliest, kJoinLatest); ++step) {
+        if (-step >= kJoinEarliest) offsets.push_back(-step);
+        if (step <= kJoinLatest) offsets.push_back(step);
+    }
+    // The frames of this segment that a later join (or the end) may lay.
+    const int64_t segment_end = segment.first_frame + static_cast<int64_t>(segment.frames.size());
+    const int64_t reach = s + 1 >= plan_->segments ? segment_end : std::min(segment_end, plan_->boundary(s + 1) + kJoinLatest);
+    int best_gap = 1 << 30;
+    for (const int offset : offsets) {
+        const int64_t candidate = boundary + offset;
+        if (!segment.has(candidate) || candidate < next_) continue;
+        mp3::StreamLayer trial = layer_;
+        if (!lay_held(trial, candidate)) continue;
+        const mp3::LooseFrame &first = segment.at(candidate);
+        // The reservoir the stream leaves against the one the encoder had:
+        // more is wasted, less is a debt that its later frames must be able
+        // to pay back (frames that left room, or its own stuffing).
+        const int gap = std::abs(trial.reservoir(first.header.max_main_data_begin()) - first.main_data_begin);
+        if (joined && gap >= best_gap) continue;
+        if (!trial.continues(first)) {
+            mp3::StreamLayer rest = trial;
+            if (!lay(rest, segment, candidate, reach, true)) continue;
+        }
+        best_gap = gap;
+        best = std::move(trial);
+        join = candidate;
+        joined = true;
+    }
+    if (joined) layer_ = std::move(best);
+    if (!joined && segment.stopped) {
+        stopped_before_ = true;
+        return true;
+    }
+    if (!joined) {
+        // No frame near the boundary continues the stream: the segment
+        // again without the reservoir, every frame's data in the frame itself.
+        segment = reencode();
+        if (!segment.complete || !segment.has(boundary) || !lay_held(layer_, boundary) || !layer_.continues(segment.at(boundary)))
+            return false;
+        join = boundary;
+        ++reencoded_;
+        syslog(LOG_NOTICE, "segment %d encoded again without the bit reservoir to join", s);
+    }
+    std::vector<mp3::LaidFrame> done = layer_.take_complete();
+    std::move(done.begin(), done.end(), std::back_inserter(out));
+    held_ = std::move(segment);
+    held_index_ = s;
+    next_ = join;
+    return true;
+}
+
+void SplitJoin::finish(std::vector<mp3::LaidFrame> &out) {
+    if (held_index_ >= 0) {
+        const int64_t held_end = held_.first_frame + static_cast<int64_t>(held_.frames.size());
+        const int64_t end = held_.reached_end && !stopped_before_ ? held_end : std::min(held_end, plan_->boundary(held_index_ + 1));
+        mp3::StreamLayer layer = layer_;
+        if (lay_held(layer, end)) layer_ = std::move(layer);
+        held_index_ = -1;
+    }
+    std::vector<mp3::LaidFrame> done = layer_.take_complete();
+    std::move(done.begin(), done.end(), std::back_inserter(out));
+    done = layer_.finish();
+    std::move(done.begin(), done.end(), std::back_inserter(out));
+}
+
+}  // namespace split

@@ -1,0 +1,170 @@
+#include "engine/split_work.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine.h"
+
+extern "C" {
+#include <libavutil/intreadwrite.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace split {
+
+SplitWork::SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan)
+    : entry_(std::move(entry)), plan_(plan), join_(plan_) {
+    ConversionEntry &e = *entry_;
+    const AVStream *stream = e.input_context->streams[e.audio_stream_index];
+    source_.input_path = e.input_path;
+    source_.input_format = e.input_context->iformat;
+    source_.audio_stream_index = e.audio_stream_index;
+    source_.parameters = {avcodec_parameters_alloc(), [](AVCodecParameters *p) { avcodec_parameters_free(&p); }};
+    if (source_.parameters == nullptr || avcodec_parameters_copy(source_.parameters.get(), stream->codecpar) < 0) {
+        e.fail(FAILURE_OUT_OF_MEMORY);
+        failed_ = true;
+    }
+    source_.time_base = stream->time_base;
+    expected_samples_ = std::max<int64_t>(1, av_rescale(e.duration_us, plan.output_rate, AV_TIME_BASE));
+    source_.codec_id = e.codec_id;
+    source_.bit_rate = e.bit_rate;
+    source_.sample_rate = e.sample_rate;
+    source_.channels = e.channels;
+    source_.rate_control = e.rate_control;
+    source_.vbr_quality = e.vbr_quality;
+    // Each segment opens the input itself; the entry keeps its output.
+    e.audio_decoder_context.reset();
+    e.audio_decoder = nullptr;
+    e.tag_title = e.tag_artist = e.tag_album = nullptr;
+    e.input_context.reset();
+}
+
+int SplitWork::take_segment(int window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failed_ || ended_ || finishing_ || next_take_ >= plan_.segments) return -1;
+    if (next_take_ >= next_join_.load() + window) return -1;
+    ++running_;
+    return next_take_++;
+}
+
+bool SplitWork::has_untaken() const {
+    return !failed_ && !ended_ && next_take_ < plan_.segments;
+}
+
+bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames) {
+    ConversionEntry &e = *entry_;
+    AVPacket *packet = av_packet_alloc();
+    if (packet == nullptr) {
+        e.fail(FAILURE_OUT_OF_MEMORY);
+        return false;
+    }
+    const ffmpeg::PacketPtr owned(packet);
+    const AVRational samples{1, plan_.output_rate};
+    const int64_t delay = e.encoder_context->initial_padding;
+    for (mp3::LaidFrame &frame : frames) {
+        if (av_new_packet(packet, static_cast<int>(frame.bytes.size())) < 0) {
+            e.fail(FAILURE_OUT_OF_MEMORY);
+            return false;
+        }
+        memcpy(packet->data, frame.bytes.data(), frame.bytes.size());
+        packet->pts = packet->dts = frames_written_ * plan_.frame_samples - delay;
+        packet->duration = plan_.frame_samples;
+        if (frame.skip_start != 0 || frame.skip_end != 0) {
+            uint8_t *skip = av_packet_new_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, 10);
+            if (skip == nullptr) {
+                e.fail(FAILURE_OUT_OF_MEMORY);
+                return false;
+            }
+            AV_WL32(skip, frame.skip_start);
+            AV_WL32(skip + 4, frame.skip_end);
+        }
+        av_packet_rescale_ts(packet, samples, e.output_stream->time_base);
+        packet->stream_index = e.output_stream->index;
+        const AVRational base = e.output_stream->time_base;
+        e.position_seconds = static_cast<double>(packet->pts) * base.num / base.den;
+        const int written = av_interleaved_write_frame(e.output_context.get(), packet);
+        av_packet_unref(packet);
+        if (written < 0) {
+            e.fail(e.write_failure());
+            return false;
+        }
+        ++frames_written_;
+    }
+    return true;
+}
+
+// With mutex_ held: joins the segments that are next in order.
+void SplitWork::join_ready() {
+    while (!failed_ && !ended_) {
+        const int s = next_join_.load();
+        const auto found = done_.find(s);
+        if (found == done_.end()) return;
+        SegmentFrames segment = std::move(found->second);
+        done_.erase(found);
+        std::vector<mp3::LaidFrame> out;
+        const auto reencode = [this, s] {
+            return encode_segment(source_, plan_, s, true, nullptr, [this] { return entry_->stopping(); }, [] { return false; });
+        };
+        if (!join_.add(s, std::move(segment), reencode, out)) {
+            if (!entry_->stopping()) {
+                entry_->fail(FAILURE_ENCODER_SETTINGS);
+                failed_ = true;
+            } else {
+                ended_ = true;  // stopped while the join was encoded again: the stream ends before it
+            }
+            return;
+        }
+        if (!write_frames(out)) {
+            failed_ = true;
+            return;
+        }
+        next_join_.store(s + 1);
+        if (join_.ended() || s + 1 == plan_.segments) ended_ = true;
+    }
+    done_.clear();
+}
+
+void SplitWork::run_segment(int s, const std::atomic<bool> &stop, const std::function<void(int64_t)> &progress) {
+    // Segments after the input's end, or of a failed entry, end at once.
+    const auto cancelled = [this] { return failed_ || ended_; };
+    const auto stopping = [&stop] { return stop.load(std::memory_order_relaxed); };
+    SegmentFrames segment = encode_segment(source_, plan_, s, false, progress, cancelled, stopping);
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    if (segment.complete) {
+        done_.emplace(s, std::move(segment));
+        join_ready();
+    } else if (segment.failure != FAILURE_NONE && !ended_) {
+        entry_->fail(static_cast<FailureReason>(segment.failure));
+        failed_ = true;
+    }
+}
+
+int32_t SplitWork::percent_after(int64_t samples) {
+    const int64_t encoded = encoded_samples_.fetch_add(samples, std::memory_order_relaxed) + samples;
+    return static_cast<int32_t>(std::min<int64_t>(99, encoded * 100 / expected_samples_));
+}
+
+bool SplitWork::ready_to_finish(bool stopping) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (finishing_ || running_ > 0) return false;
+    if (!(ended_ || failed_ || stopping)) return false;
+    finishing_ = true;
+    return true;
+}
+
+ConversionEntry &SplitWork::finish() {
+    ConversionEntry &e = *entry_;
+    if (!failed_) {
+        std::vector<mp3::LaidFrame> out;
+        join_.finish(out);
+        write_frames(out);
+    }
+    done_.clear();
+    e.audio_packets_written = frames_written_;
+    finish_entry_output(e);
+    release_entry(e);
+    return e;
+}
+
+}  // namespace split

@@ -1,0 +1,75 @@
+// One split entry in a batch: its segments handed to the workers, the
+// finished ones joined in order and written to the entry's output as they
+// come, and the output finished once every segment taken has ended. Private
+// to the engine.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "engine/conversion_entry.h"
+#include "engine/split_entry.h"
+
+namespace split {
+
+class SplitWork {
+public:
+    // The entry is set up (output header written); its input is closed here,
+    // each segment opens its own.
+    SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan);
+
+    int32_t entry_index() const { return entry_->index; }
+    const Plan &plan() const { return plan_; }
+
+    // The next segment to encode, or -1 when none is to be taken now: all
+    // handed out, the entry failed or its input ended, or `window` segments
+    // wait to be joined already. The caller serialises the calls.
+    int take_segment(int window);
+    // Whether segments remain that take_segment may still hand out.
+    bool has_untaken() const;
+
+    // Encodes segment s and joins what can be joined. `stop` is the batch's
+    // request; `progress(samples)` the output samples of the entry encoded.
+    void run_segment(int s, const std::atomic<bool> &stop, const std::function<void(int64_t)> &progress);
+
+    // True (once) when no segment runs and none will: the caller then
+    // finishes the entry (finish()). `stopping`: no segment will be taken.
+    bool ready_to_finish(bool stopping);
+
+    // Lays out and writes the rest, finishes the output; the entry is then
+    // released and holds the outcome.
+    ConversionEntry &finish();
+
+    int reencoded_joins() const { return join_.reencoded_joins(); }
+
+    // Adds output samples encoded; the entry's percentage after them (at
+    // most 99 until it is finished).
+    int32_t percent_after(int64_t samples);
+
+private:
+    bool write_frames(std::vector<mp3::LaidFrame> &frames);
+    void join_ready();
+
+    std::unique_ptr<ConversionEntry> entry_;
+    const Plan plan_;
+    Source source_;
+    SplitJoin join_;
+
+    std::mutex mutex_;
+    int next_take_ = 0;        // guarded by the caller of take_segment
+    std::atomic<int> next_join_{0};
+    int running_ = 0;          // guarded by mutex_
+    bool finishing_ = false;   // guarded by mutex_
+    std::map<int, SegmentFrames> done_;  // guarded by mutex_: ended segments not yet joined
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> ended_{false};     // the last segment (or the input's end) is joined
+    int64_t frames_written_ = 0;
+    int64_t expected_samples_ = 0;             // of the whole entry, from its declared duration
+    std::atomic<int64_t> encoded_samples_{0};
+};
+
+}  // namespace split

@@ -1,0 +1,352 @@
+// Long entries encoded as segments at once and joined: over a table of
+// materials every output is a valid MP3 stream (each frame decodes, each
+// frame's main data where its header says), exactly as long as its source,
+// with a Xing/LAME header that tells the truth; the same bytes for any
+// number of workers; a stop gives a valid shorter file, a read error in a
+// middle segment no file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "engine/mp3_frame.h"
+#include "engine/split_entry.h"
+#include "tests/engine/engine_test_util.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+using namespace enginetest;
+
+// Segments of 49 frames (1.3 s), entries of four and more split: short
+// fixtures go through every step of long ones.
+constexpr int kTestSegmentFrames = 49;
+constexpr int kTestMinSegments = 4;
+constexpr double kSeconds = 8.0;
+
+struct Material {
+    const char *name;
+    std::vector<std::string> source;  // lavfi input and filters
+    int rate, channels;
+};
+
+const std::vector<Material> &materials() {
+    static const std::vector<Material> table = {
+        // Decaying notes and noise bursts: attacks every quarter second.
+        {"transients",
+         {"-f", "lavfi", "-i",
+          "aevalsrc='0.7*sin(2*PI*110*t)*exp(-6*mod(t,0.5))+0.5*(random(0)-0.5)*exp(-25*mod(t,0.25))|"
+          "0.7*sin(2*PI*165*t)*exp(-6*mod(t+0.1,0.5))+0.5*(random(1)-0.5)*exp(-25*mod(t,0.25))':s=44100"},
+         44100, 2},
+        // Voiced sound in syllables and pauses, mono.
+        {"speech",
+         {"-f", "lavfi", "-i",
+          "aevalsrc='(0.4*sin(2*PI*(120+20*sin(2*PI*3*t))*t)+0.2*sin(2*PI*700*t))*gt(sin(2*PI*0.7*t),-0.3)*"
+          "(0.5+0.5*sin(2*PI*4*t))':s=44100"},
+         44100, 1},
+        {"tone", {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=44100", "-ac", "2"}, 44100, 2},
+        {"silence", {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo"}, 44100, 2},
+        {"surround",
+         {"-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:r=48000", "-f", "lavfi", "-i", "sine=f=330:sample_rate=48000",
+          "-filter_complex", "[0][1][0][1][0][1]join=inputs=6:channel_layout=5.1,atrim=end_sample=TRIM"},
+         48000, 6},
+        {"hires",
+         {"-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:r=96000", "-f", "lavfi", "-i", "sine=f=440:sample_rate=96000",
+          "-filter_complex", "[0][1]amix=inputs=2,aformat=channel_layouts=stereo,atrim=end_sample=TRIM", "-sample_fmt",
+          "s32"},
+         96000, 2},
+    };
+    return table;
+}
+
+// An odd number of samples, so that the end padding is no round figure.
+int64_t sourceSamples(const Material &m) { return static_cast<int64_t>(kSeconds * m.rate) + 12345; }
+
+// Decodes the file's audio with FFmpeg's decoder refusing any damage.
+struct Decoded {
+    int64_t samples = 0;
+    int errors = 0;
+    std::vector<float> left;  // the first channel's samples
+};
+Decoded decodeStrictly(const fs::path &file) {
+    Decoded result;
+    AVFormatContext *input = nullptr;
+    if (avformat_open_input(&input, file.c_str(), nullptr, nullptr) < 0 || avformat_find_stream_info(input, nullptr) < 0) {
+        avformat_close_input(&input);
+        result.errors = 1;
+        return result;
+    }
+    const int index = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodec *codec = avcodec_find_decoder(input->streams[index]->codecpar->codec_id);
+    AVCodecContext *decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, input->streams[index]->codecpar);
+    decoder->pkt_timebase = input->streams[index]->time_base;
+    decoder->err_recognition = AV_EF_EXPLODE | AV_EF_BUFFER | AV_EF_BITSTREAM | AV_EF_CRCCHECK;
+    avcodec_open2(decoder, codec, nullptr);
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    const auto drain = [&] {
+        int got = 0;
+        while ((got = avcodec_receive_frame(decoder, frame)) >= 0) {
+            result.samples += frame->nb_samples;
+            if (frame->format == AV_SAMPLE_FMT_FLTP) {
+                const auto *left = reinterpret_cast<const float *>(frame->extended_data[0]);
+                result.left.insert(result.left.end(), left, left + frame->nb_samples);
+            }
+        }
+        if (got != AVERROR(EAGAIN) && got != AVERROR_EOF) ++result.errors;
+    };
+    while (av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == index) {
+            if (avcodec_send_packet(decoder, packet) < 0) ++result.errors;
+            drain();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&input);
+    return result;
+}
+
+// mp3val's complaints about the file ("" when none), or nullopt without mp3val.
+std::optional<std::string> mp3valWarnings(const fs::path &file) {
+    if (std::system("command -v mp3val >/dev/null 2>&1") != 0) return std::nullopt;
+    const std::string command = "mp3val '" + file.string() + "' 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string out, warnings;
+    char line[4096];
+    while (fgets(line, sizeof line, pipe) != nullptr) {
+        const std::string text = line;
+        if (text.find("WARNING") != std::string::npos || text.find("ERROR") != std::string::npos) warnings += text;
+    }
+    pclose(pipe);
+    return warnings;
+}
+
+// The frames of the file, and the checks of the reservoir rule and of the
+// Xing/LAME header against them.
+struct StreamFacts {
+    int64_t audioFrames = 0;
+    int64_t audioBytes = 0;   // the Xing frame and the audio frames
+    int reservoirViolations = 0;
+    std::optional<mp3::XingHeader> xing;
+    uint16_t musicCrc = 0;
+    bool tocRises = true;
+};
+StreamFacts streamFacts(const fs::path &file) {
+    StreamFacts facts;
+    const std::string bytes = bytesOf(file);
+    const std::span<const uint8_t> all(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    size_t at = mp3::id3v2_length(all);
+    bool first = true;
+    int64_t dataSoFar = 0;
+    while (at + 4 <= all.size()) {
+        const auto header = mp3::parse_header(all.subspan(at));
+        if (!header || at + static_cast<size_t>(header->frame_bytes) > all.size()) break;
+        const auto frame = all.subspan(at, static_cast<size_t>(header->frame_bytes));
+        facts.audioBytes += header->frame_bytes;
+        if (first) {
+            facts.xing = mp3::parse_xing(frame);
+            first = false;
+        } else {
+            ++facts.audioFrames;
+            facts.musicCrc = mp3::lame_crc16(frame, facts.musicCrc);
+            const auto side = mp3::parse_side_info(frame, *header);
+            if (!side || side->main_data_begin > std::min<int64_t>(dataSoFar, header->max_main_data_begin()) ||
+                side->main_data_bytes() > side->main_data_begin + header->data_bytes())
+                ++facts.reservoirViolations;
+            dataSoFar += header->data_bytes();
+        }
+        at += static_cast<size_t>(header->frame_bytes);
+    }
+    if (facts.xing && facts.xing->toc)
+        for (size_t i = 1; i < 100; ++i) facts.tocRises = facts.tocRises && (*facts.xing->toc)[i] >= (*facts.xing->toc)[i - 1];
+    return facts;
+}
+
+// How far `joined` is from `whole` (two decodes of the same audio): their
+// signal-to-difference ratio in dB (200 for no difference).
+double agreement(const std::vector<float> &whole, const std::vector<float> &joined) {
+    double signal = 0, difference = 0;
+    for (size_t i = 0; i < std::min(whole.size(), joined.size()); ++i) {
+        signal += double{whole[i]} * whole[i];
+        difference += (double{whole[i]} - joined[i]) * (double{whole[i]} - joined[i]);
+    }
+    if (difference == 0) return 200;
+    return signal == 0 ? -200 : 10 * std::log10(signal / difference);
+}
+
+// Everything a valid output shows; the decoded length is returned, and the
+// decoded audio when asked for.
+int64_t expectValidStream(const fs::path &file, std::vector<float> *audio = nullptr) {
+    Decoded decoded = decodeStrictly(file);
+    if (audio != nullptr) *audio = std::move(decoded.left);
+    EXPECT_EQ(decoded.errors, 0) << file;
+    const StreamFacts facts = streamFacts(file);
+    EXPECT_EQ(facts.reservoirViolations, 0) << file;
+    EXPECT_TRUE(facts.xing.has_value()) << file;
+    if (facts.xing) {
+        const mp3::XingHeader &x = *facts.xing;
+        EXPECT_EQ(x.frames.value_or(0), facts.audioFrames) << file;
+        EXPECT_EQ(x.bytes.value_or(0), facts.audioBytes) << file;
+        EXPECT_TRUE(x.toc.has_value() && facts.tocRises) << file;
+        EXPECT_TRUE(x.lame && x.tag_crc_matches) << file;
+        EXPECT_EQ(x.music_crc, facts.musicCrc) << file;
+        EXPECT_EQ(x.music_length, facts.audioBytes) << file;
+        // The header's delay and padding leave exactly the decoded samples.
+        EXPECT_EQ(facts.audioFrames * kEncoderFrame - x.encoder_delay - x.end_padding, decoded.samples) << file;
+    }
+    if (const auto warnings = mp3valWarnings(file)) {
+        EXPECT_EQ(*warnings, "") << file;
+    }
+    return decoded.samples;
+}
+
+class SplitEncoding : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        split::set_segment_size_for_tests(kTestSegmentFrames, kTestMinSegments);
+        dir_ = std::make_unique<fixtures::TempDir>();
+        std::vector<std::vector<std::string>> commands;
+        for (const Material &m : materials()) {
+            std::vector<std::string> args = m.source;
+            const std::string trim = "atrim=end_sample=" + std::to_string(sourceSamples(m));
+            bool inGraph = false;
+            for (std::string &arg : args)
+                if (const size_t at = arg.find("atrim=end_sample=TRIM"); at != std::string::npos) {
+                    arg.replace(at, 21, trim);
+                    inGraph = true;
+                }
+            if (!inGraph) args.insert(args.end(), {"-af", trim});
+            args.insert(args.end(), {"-ar", std::to_string(m.rate), "-c:a", "flac", in(m.name).string()});
+            commands.push_back(args);
+            // The one-piece encode of the same audio at the same settings.
+            commands.push_back({"-i", in(m.name).string(), "-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "320k",
+                                (*dir_ / (std::string(m.name) + "_one.mp3")).string()});
+        }
+        // The one-piece encodes read the sources: those first.
+        std::vector<std::vector<std::string>> sources, onePiece;
+        for (size_t i = 0; i < commands.size(); ++i) (i % 2 == 0 ? sources : onePiece).push_back(commands[i]);
+        // A longer source to stop in the middle of.
+        sources.push_back(toneArgs(40 * 44100, 44100, 2, {"-c:a", "flac", in("long").string()}));
+        ASSERT_TRUE(makeAll(sources));
+        ASSERT_TRUE(makeAll(onePiece));
+    }
+    static void TearDownTestSuite() {
+        dir_.reset();
+        split::set_segment_size_for_tests(0, 0);
+    }
+    static fs::path in(const std::string &name) { return *dir_ / (name + ".flac"); }
+    static fs::path out(const std::string &name) { return *dir_ / ("out_" + name + ".mp3"); }
+    static std::unique_ptr<fixtures::TempDir> dir_;
+};
+std::unique_ptr<fixtures::TempDir> SplitEncoding::dir_;
+
+TEST_F(SplitEncoding, EveryMaterialJoinsIntoAValidExactStreamCbrAndVbr) {
+    for (const bool vbr : {false, true}) {
+        std::vector<std::pair<fs::path, fs::path>> entries;
+        for (const Material &m : materials()) entries.emplace_back(in(m.name), out(std::string(m.name) + (vbr ? "_vbr" : "")));
+        BatchSettings settings;
+        settings.bit_rate = 320000;
+        if (vbr) {
+            settings.rate_control = RateControl::VariableQuality;
+            settings.vbr_quality = 2;
+        }
+        AVConvert *ctx = prepareBatch(entries, settings);
+        convert_batch(ctx);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Material &m = materials()[i];
+            SCOPED_TRACE(std::string(m.name) + (vbr ? " VBR" : " CBR"));
+            EXPECT_EQ(ctx->file_status[i].load(), FILE_STATUS_DONE);
+            std::vector<float> audio;
+            const int64_t decoded = expectValidStream(entries[i].second, &audio);
+            EXPECT_EQ(decoded, resampledTo44100(sourceSamples(m), m.rate));
+            if (vbr) continue;
+            // The same sound as the one-piece encode: the streams differ only
+            // around the joins, where another encoder made the frames.
+            const fs::path onePiece = *dir_ / (std::string(m.name) + "_one.mp3");
+            const double agrees = agreement(decodeStrictly(onePiece).left, audio);
+            EXPECT_GT(agrees, 20.0);
+            // CBR: the audio of the one-piece encode's size, within a frame a segment.
+            const int segments =
+                split::segment_count(av_rescale(sourceSamples(m), AV_TIME_BASE, m.rate), 44100, 1152, kTestSegmentFrames);
+            const int64_t joined = streamFacts(entries[i].second).audioBytes;
+            const int64_t whole = streamFacts(*dir_ / (std::string(m.name) + "_one.mp3")).audioBytes;
+            EXPECT_GE(segments, kTestMinSegments);
+            EXPECT_LE(std::abs(joined - whole), int64_t{segments} * 1045);
+        }
+    }
+}
+
+TEST_F(SplitEncoding, TheSameBytesForOneTwoAndSixteenWorkers) {
+    std::string first;
+    for (const int workers : {1, 2, 16}) {
+        const fs::path output = out("workers_" + std::to_string(workers));
+        AVConvert *ctx = prepareBatch({{in("transients"), output}}, 320000, AV_CODEC_ID_MP3, workers);
+        convert_batch(ctx);
+        ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
+        if (first.empty()) {
+            first = bytesOf(output);
+        } else {
+            EXPECT_TRUE(bytesOf(output) == first) << workers << " workers";
+        }
+    }
+}
+
+// A stop in the middle: the segments in flight end at once, the file is a
+// valid MP3 up to the first of them, exactly as long as its header says and
+// as the record's written time.
+TEST_F(SplitEncoding, StopInTheMiddleGivesAValidShorterFile) {
+    const fs::path output = out("stopped");
+    AVConvert *ctx = prepareBatch({{in("long"), output}}, 320000, AV_CODEC_ID_MP3, 4);
+    std::thread batch([ctx] { convert_batch(ctx); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ctx->progress_percent.load() < 10 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ctx->stop_requested.store(true);
+    batch.join();
+    EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);  // stopped
+    ASSERT_TRUE(fs::exists(output));
+    const int64_t decoded = expectValidStream(output);
+    EXPECT_GT(decoded, 0);
+    EXPECT_LT(decoded, 40 * 44100 * 3 / 4);
+    EXPECT_NEAR(static_cast<double>(ctx->written_ms[0].load()), decoded / 44.1, 60.0);
+}
+
+// A read error in a middle segment fails the entry, and no file is left.
+TEST_F(SplitEncoding, ReadErrorInAMiddleSegmentLeavesNoFile) {
+    const fs::path wavpack = *dir_ / "tone.wv";
+    ASSERT_TRUE(fixtures::runFfmpeg({"-i", in("tone").string(), "-c:a", "wavpack", wavpack.string()}));
+    std::string bytes = bytesOf(wavpack);
+    std::vector<size_t> blocks;
+    for (size_t at = bytes.find("wvpk"); at != std::string::npos; at = bytes.find("wvpk", at + 1)) blocks.push_back(at);
+    ASSERT_GE(blocks.size(), 8u);
+    bytes.replace(blocks[blocks.size() * 3 / 5], 4, "XXXX");
+    const fs::path damaged = *dir_ / "damaged.wv";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+
+    const fs::path output = out("damaged");
+    AVConvert *ctx = prepareBatch({{damaged, output}}, 320000, AV_CODEC_ID_MP3, 4);
+    convert_batch(ctx);
+    EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_FAILED);
+    EXPECT_EQ(ctx->failure_reason[0].load(), FAILURE_READ);
+    EXPECT_FALSE(fs::exists(output));
+    for (const auto &file : fs::directory_iterator(dir_->path()))
+        EXPECT_EQ(file.path().filename().string().rfind("out_damaged", 0), std::string::npos) << file.path();
+}
+
+}  // namespace
