@@ -37,6 +37,7 @@ const char *failureKey(uint8_t reason) {
     case FAILURE_INPUT_GONE: return text::kFailureInputGone;
     case FAILURE_INPUT_EMPTY: return text::kFailureInputEmpty;
     case FAILURE_NOT_REGULAR_FILE: return text::kFailureNotRegularFile;
+    case FAILURE_PATH_TOO_LONG: return text::kFailurePathTooLong;
     default: return text::kFailureOther;
     }
 }

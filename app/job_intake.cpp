@@ -27,6 +27,11 @@ const char *refusalKey(joblist::Refusal refusal) {
     case joblist::Refusal::NoAudio: return text::kRefusalNoAudio;
     case joblist::Refusal::NoDuration: return text::kRefusalNoDuration;
     case joblist::Refusal::ImplausibleFormat: return text::kRefusalImplausibleFormat;
+    case joblist::Refusal::PathTooLong: return text::kRefusalPathTooLong;
+    case joblist::Refusal::NotRegularFile: return text::kRefusalNotRegularFile;
+    case joblist::Refusal::EmptyFile: return text::kRefusalEmptyFile;
+    case joblist::Refusal::TooManyOpenFiles: return text::kRefusalTooManyOpenFiles;
+    case joblist::Refusal::ImplausibleSampleRate: return text::kRefusalImplausibleSampleRate;
     default: return text::kRefusalNotMedia;
     }
 }

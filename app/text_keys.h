@@ -28,6 +28,11 @@ inline constexpr const char kRefusalNotMedia[] = "refusal.not_media";
 inline constexpr const char kRefusalNoAudio[] = "refusal.no_audio";
 inline constexpr const char kRefusalNoDuration[] = "refusal.no_duration";
 inline constexpr const char kRefusalImplausibleFormat[] = "refusal.implausible_format";
+inline constexpr const char kRefusalPathTooLong[] = "refusal.path_too_long";
+inline constexpr const char kRefusalNotRegularFile[] = "refusal.not_regular_file";
+inline constexpr const char kRefusalEmptyFile[] = "refusal.empty_file";
+inline constexpr const char kRefusalTooManyOpenFiles[] = "refusal.too_many_open_files";
+inline constexpr const char kRefusalImplausibleSampleRate[] = "refusal.implausible_sample_rate";
 // The question when the window is closed during a batch (%1: the files not
 // finished), and its two answers.
 inline constexpr const char kQuitDuringBatch[] = "quit.question";
@@ -110,6 +115,7 @@ inline constexpr const char kFailureReadOnly[] = "failure.read_only";
 inline constexpr const char kFailureInputGone[] = "failure.input_gone";
 inline constexpr const char kFailureInputEmpty[] = "failure.input_empty";
 inline constexpr const char kFailureNotRegularFile[] = "failure.not_regular_file";
+inline constexpr const char kFailurePathTooLong[] = "failure.path_too_long";
 inline constexpr const char kFailureOther[] = "failure.other";
 
 inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFiles,    kNoOutputFiles,
@@ -125,7 +131,10 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kFailureInputGone, kFailureInputEmpty, kFailureNotRegularFile,
                                     kRefusedFiles, kRefusedFile, kLeftOutFiles, kRefusalNoSuchFile,
                                     kRefusalNotMedia, kRefusalNoAudio, kRefusalNoDuration,
-                                    kRefusalImplausibleFormat, kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
+                                    kRefusalImplausibleFormat,
+                                    kRefusalNotRegularFile, kRefusalEmptyFile, kRefusalTooManyOpenFiles,
+                                    kRefusalImplausibleSampleRate, kRefusalPathTooLong, kFailurePathTooLong,
+                                    kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
                                     kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
                                     kReportDiscard, kCueUnreadable, kCueNoTrack, kCueMissingFile, kCueUnusableFile,
                                     kCuePastTheEnd, kCueOutOfOrder, kConvertedOneUpToDate, kConvertedManyUpToDate,

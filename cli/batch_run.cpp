@@ -139,10 +139,18 @@ int runBatch(const Options &options, const Plan &plan) {
         (void)convert_batch_setup(ctx, plan.entries, options.settings);
         if (signal != 0) ctx->stop_requested.store(true);
         std::atomic<bool> done{false};
-        std::thread batch([ctx, &done] {
+        std::thread batch;
+        try {
+            batch = std::thread([ctx, &done] {
+                convert_batch(ctx);
+                done.store(true, std::memory_order_release);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had (a process limit): the batch runs here,
+            // and its lines come at its end.
             convert_batch(ctx);
             done.store(true, std::memory_order_release);
-        });
+        }
         const auto started = std::chrono::steady_clock::now();
         while (!done.load(std::memory_order_acquire)) {
             const int32_t reached = ctx->current_index.load(std::memory_order_acquire);
@@ -159,7 +167,7 @@ int runBatch(const Options &options, const Plan &plan) {
                 ctx->stop_requested.store(true);
             }
         }
-        batch.join();
+        if (batch.joinable()) batch.join();
     }
     // Every entry has its final status now, also those never started.
     reporter.printReady(count, count > 0 ? ctx->current_index.load(std::memory_order_acquire) : 0);

@@ -58,14 +58,47 @@ const char *statusWord(Status status) {
 }
 
 std::string textLine(const Outcome &outcome) {
-    if (outcome.status == Status::Pruned)
-        return std::string(statusWord(outcome.status)) + " " + outcome.output.value_or("") + ": " + outcome.reason;
-    std::string line = std::string(statusWord(outcome.status)) + " " + outcome.input;
+    const std::string output = terminalText(outcome.output.value_or(""));
+    const std::string reason = terminalText(outcome.reason);
+    if (outcome.status == Status::Pruned) return std::string(statusWord(outcome.status)) + " " + output + ": " + reason;
+    std::string line = std::string(statusWord(outcome.status)) + " " + terminalText(outcome.input);
     if (outcome.status == Status::Converted || outcome.status == Status::Updated ||
         outcome.status == Status::Skipped || (outcome.status == Status::Stopped && outcome.output))
-        return line + " -> " + outcome.output.value_or("");
+        return line + " -> " + output;
     if (outcome.status == Status::Stopped) return line + ": not started";
-    return line + ": " + outcome.reason;
+    return line + ": " + reason;
+}
+
+std::string terminalText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    char escape[8];
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = utf8SequenceLength(bytes.substr(i));
+        if (length == 0 || c < 0x20 || c == 0x7F) {
+            if (c == '\n') out += "\\n";
+            else if (c == '\t') out += "\\t";
+            else if (c == '\r') out += "\\r";
+            else {
+                std::snprintf(escape, sizeof escape, "\\x%02x", c);
+                out += escape;
+            }
+            ++i;
+            continue;
+        }
+        // The C1 controls U+0080..U+009F, which terminals also act on.
+        if (length == 2 && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(bytes[i + 1]));
+            out += escape;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out.append(bytes.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
 }
 
 std::string jsonString(std::string_view bytes) {

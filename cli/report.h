@@ -26,8 +26,16 @@ const char *statusWord(Status status);
 // "stopped IN -> OUT" ("stopped IN: not started" without an output),
 // "skipped IN -> OUT", "updated IN -> OUT", and "pruned OUT: REASON" for an
 // output removed (its input empty).
-// No newline.
+// No newline; every field as terminalText shows it, so that a line is
+// always one line.
 std::string textLine(const Outcome &outcome);
+
+// bytes as text that is safe to print on a terminal and stays on one line:
+// valid UTF-8 kept as it is, a backslash doubled, newline, tab and carriage
+// return as \n \t \r, every other control character and every byte that
+// is not part of a valid UTF-8 sequence as \xHH (a C1 control as \u00HH),
+// so that no name can move the cursor, change colours or split a line.
+std::string terminalText(std::string_view bytes);
 
 // {"input":...,"output":...,"status":...,"reason":...,"seconds":...} with
 // output and reason null when there is none. No newline.

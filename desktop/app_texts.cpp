@@ -47,6 +47,21 @@ namespace {
     //: Why a file was not added.
     //% "its audio format is implausible"
     QT_TRID_NOOP("refusal.implausible_format"),
+    //: Why a file was not added: its folders are nested deeper than the system can open.
+    //% "its path is too long to open"
+    QT_TRID_NOOP("refusal.path_too_long"),
+    //: Why a file was not added: it is a pipe, a device or a socket.
+    //% "not a regular file (a pipe or a device)"
+    QT_TRID_NOOP("refusal.not_regular_file"),
+    //: Why a file was not added.
+    //% "the file is empty"
+    QT_TRID_NOOP("refusal.empty_file"),
+    //: Why a file was not added: the system has no file handle left.
+    //% "too many open files"
+    QT_TRID_NOOP("refusal.too_many_open_files"),
+    //: Why a file was not added.
+    //% "its sample rate is implausible"
+    QT_TRID_NOOP("refusal.implausible_sample_rate"),
     //: Question when the window is closed while a batch runs. %1 is the number of files not yet finished.
     //% "Converting %1 files. Stop and quit?"
     QT_TRID_NOOP("quit.question"),
@@ -192,6 +207,9 @@ namespace {
     //: Why a file failed.
     //% "failed"
     QT_TRID_NOOP("failure.other"),
+    //: Why a file failed.
+    //% "path too long"
+    QT_TRID_NOOP("failure.path_too_long"),
     //: Why a file failed.
     //% "disk full"
     QT_TRID_NOOP("failure.disk_full"),

@@ -1,6 +1,8 @@
 // The batch loop: up to worker_count entries converted at once, each through
 // its own ConversionEntry, while the record shows the batch as one list
 // converted in order (current_index is the lowest entry not yet finished).
+#include <syslog.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -9,8 +11,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,31 +295,44 @@ void record_outcome(AVConvert *ctx, BatchRun &run, int32_t i, const ConversionEn
 
 // Converts entry i, or, when it is long enough, hands it over as segments.
 void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
-    auto entry = std::make_unique<ConversionEntry>(*ctx, i);
-    entry->decoder_threads = decoder_threads;
-    if (entry->flags & ENTRY_SKIP) {
-        run.prepared(nullptr);
-        ctx->file_status[i].store(FILE_STATUS_SKIPPED, std::memory_order_relaxed);
-        run.finish(i);
-        return;
-    }
-    if (prepare_entry(*entry)) {
-        const bool copy = (entry->flags & ENTRY_COPY_AUDIO) != 0;
-        if (const std::optional<split::Plan> plan = copy ? std::nullopt : split::plan_entry(*entry)) {
-            run.prepared(std::make_shared<split::SplitWork>(std::move(entry), *plan));
-            return;  // the segments finish it
+    bool handed_on = false;  // run.prepared has been told
+    const auto prepared = [&](std::shared_ptr<split::SplitWork> work) {
+        handed_on = true;
+        run.prepared(std::move(work));
+    };
+    // Memory can run out anywhere (an address-space limit); the entry then
+    // fails, its objects released on the way out, and the batch goes on.
+    try {
+        auto entry = std::make_unique<ConversionEntry>(*ctx, i);
+        entry->decoder_threads = decoder_threads;
+        if (entry->flags & ENTRY_SKIP) {
+            prepared(nullptr);
+            ctx->file_status[i].store(FILE_STATUS_SKIPPED, std::memory_order_relaxed);
+            run.finish(i);
+            return;
         }
-        run.prepared(nullptr);
-        if (copy)
-            copy_entry_packets(*entry, [&run, i](int32_t percent) { run.report(i, percent); });
-        else
-            convert_entry(*entry, run);
-        release_entry(*entry);
-    } else {
-        run.prepared(nullptr);
+        if (prepare_entry(*entry)) {
+            const bool copy = (entry->flags & ENTRY_COPY_AUDIO) != 0;
+            if (const std::optional<split::Plan> plan = copy ? std::nullopt : split::plan_entry(*entry)) {
+                auto work = std::make_shared<split::SplitWork>(std::move(entry), *plan);
+                prepared(std::move(work));
+                return;  // the segments finish it
+            }
+            prepared(nullptr);
+            if (copy)
+                copy_entry_packets(*entry, [&run, i](int32_t percent) { run.report(i, percent); });
+            else
+                convert_entry(*entry, run);
+            release_entry(*entry);
+        } else {
+            prepared(nullptr);
+        }
+        record_outcome(ctx, run, i, *entry);
+    } catch (const std::bad_alloc &) {
+        if (!handed_on) run.prepared(nullptr);
+        ctx->failure_reason[i].store(FAILURE_OUT_OF_MEMORY, std::memory_order_relaxed);
+        ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
     }
-    record_outcome(ctx, run, i, *entry);
-    entry.reset();
     run.finish(i);
 }
 
@@ -374,9 +391,10 @@ void convert_batch(AVConvert *ctx) {
     remove_stale_temporaries(ctx, count);
 
     // Entries at once; the segments of a long entry can use every worker
-    // asked for even when there are fewer entries.
-    const int entry_workers = effective_worker_count(ctx->worker_count, count);
-    const int workers = effective_worker_count(ctx->worker_count, MAX_BATCH_FILES);
+    // asked for even when there are fewer entries. Never more than the
+    // descriptors left allow.
+    const int entry_workers = std::min(effective_worker_count(ctx->worker_count, count), descriptor_worker_limit());
+    const int workers = std::min(effective_worker_count(ctx->worker_count, MAX_BATCH_FILES), descriptor_worker_limit());
     const int decoder_threads = entry_workers == 1 ? 2 : 1;
     BatchRun run(ctx, count);
     // Segments taken ahead of the join wait in memory: a few per worker.
@@ -393,7 +411,16 @@ void convert_batch(AVConvert *ctx) {
     };
     {
         std::vector<std::jthread> threads;
-        for (int w = 1; w < workers; ++w) threads.emplace_back(work);
+        for (int w = 1; w < workers; ++w) {
+            // Under a process or memory limit a thread may not start: the
+            // workers that did (the calling thread at least) take every entry.
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error &) {
+                syslog(LOG_WARNING, "batch: %d of %d workers started", w, workers);
+                break;
+            }
+        }
         work();  // the calling thread is the first worker
     }
     run.end();

@@ -70,6 +70,7 @@ const char *failure_reason_text(uint8_t reason) {
     case FAILURE_INPUT_GONE: return "the file no longer exists";
     case FAILURE_INPUT_EMPTY: return "empty file";
     case FAILURE_NOT_REGULAR_FILE: return "not a regular file";
+    case FAILURE_PATH_TOO_LONG: return "path too long";
     }
     return "failed";
 }
@@ -88,7 +89,7 @@ std::string numbered_output_path(const std::string &stem, long n, const std::str
 }
 
 bool audio_format_is_plausible(int sample_rate, int channels) {
-    if (sample_rate <= 0 || sample_rate > 768000 || channels <= 0) return false;
+    if (sample_rate < kLowestSampleRate || sample_rate > kHighestSampleRate || channels <= 0) return false;
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, channels);
     const bool known = layout.order != AV_CHANNEL_ORDER_UNSPEC;

@@ -126,6 +126,7 @@ struct ConversionEntry {
     int64_t audio_packets_written = 0;
     std::string final_path;       // where the output was put in place; "" if nowhere
     int64_t duration_us = 0;      // container duration (AV_TIME_BASE units)
+    bool encoder_out_of_memory = false;  // the encoder did not open for want of memory
     bool failed = false;          // a step failed; never cleared
     uint8_t failure = FAILURE_NONE;  // why: the first failure's reason
 

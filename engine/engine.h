@@ -54,6 +54,7 @@ enum FailureReason : uint8_t {
     FAILURE_INPUT_GONE = 17,          // the source was removed after it was added
     FAILURE_INPUT_EMPTY = 18,         // the source is an empty file
     FAILURE_NOT_REGULAR_FILE = 19,    // the source is a pipe, a device, a folder ...
+    FAILURE_PATH_TOO_LONG = 20,       // the source's path is longer than the system opens (PATH_MAX)
 };
 
 // The reason in words (English), for logs and the command line.
@@ -153,6 +154,9 @@ struct AVConvert {
     // audio stream's added where the container has none (Ogg keeps its tags
     // on the stream); NULL without any. Owned; replaced by the next probe.
     AVDictionary *probe_tags;
+    // Probe: why probe_media_file returned -1 (a FailureReason: the file
+    // gone, empty, not a regular file, out of descriptors, not media).
+    uint8_t probe_failure;
 };
 
 // What the plan decided for an entry beyond its paths.
@@ -187,7 +191,8 @@ void convert_context_set_paths(AVConvert *ctx, int index, const char *input_path
                                const char *output_path);
 
 // Opens ctx->probe_path and reports its last audio stream and duration.
-// 0: probed (also without an audio stream); -1: does not open as media;
+// 0: probed (also without an audio stream); -1: does not open as media
+// (probe_failure says why);
 // -2: stream analysis failed. The input is closed again on return.
 int probe_media_file(AVConvert *ctx);
 
@@ -237,8 +242,14 @@ std::string numbered_output_path(const std::string &stem, long n, const std::str
 // within 255 bytes fits there too.
 inline constexpr std::size_t kMaxNameBytes = 255;
 
-// A sample rate and channel count real audio can have (at most 768 kHz, a
-// channel count FFmpeg knows a layout for).
+// The sample rates real audio has. Below 1 kHz is no audio anyone converts,
+// and a header claiming 1 Hz would have the resampler make 44,100 output
+// samples of every input sample.
+inline constexpr int kLowestSampleRate = 1000;
+inline constexpr int kHighestSampleRate = 768000;
+
+// A sample rate and channel count real audio can have (kLowestSampleRate to
+// kHighestSampleRate, a channel count FFmpeg knows a layout for).
 bool audio_format_is_plausible(int sample_rate, int channels);
 
 // CPUs this process may run on (its affinity mask), at least 1.
@@ -248,7 +259,13 @@ int available_cpu_count();
 // worker_count (0 automatic).
 int effective_worker_count(int32_t requested, int32_t count);
 
-// Converts entries 0..file_count-1, up to worker_count at once; returns when
+// The most entries this process can convert at once with the descriptors
+// its limit (RLIMIT_NOFILE) leaves it now; at least 1.
+int descriptor_worker_limit();
+
+// Converts entries 0..file_count-1, up to worker_count at once (fewer where
+// the descriptors left or the threads the system gives do not allow as
+// many); returns when
 // every started entry has ended. The caller has filled the record with
 // convert_batch_setup. A file_count beyond MAX_BATCH_FILES (or negative)
 // converts nothing and ends at once with current_index = file_count.

@@ -174,7 +174,7 @@ bool add_cover_stream(ConversionEntry &entry) {
         AVDictionary *options = nullptr;
         av_dict_set(&options, "pattern_type", "none", 0);
         AVFormatContext *opened = nullptr;
-        const int open = avformat_open_input(&opened, path.c_str(), av_find_input_format("image2"), &options);
+        const int open = open_source_file(&opened, path.c_str(), av_find_input_format("image2"), &options) == FAILURE_NONE ? 0 : -1;
         const ffmpeg::DictionaryPtr unused_options(options);
         cover_file.reset(opened);  // NULL after a failed open
         if (open < 0 || avformat_find_stream_info(opened, nullptr) < 0 || opened->nb_streams != 1 ||
@@ -231,10 +231,9 @@ bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encode
 
 // FAILURE_NONE once the input and its decoder are open.
 FailureReason open_input(ConversionEntry &entry) {
-    AVFormatContext *opened = avformat_alloc_context();
-    if (opened == nullptr) return FAILURE_OUT_OF_MEMORY;
-    // avformat_open_input frees the context on failure.
-    if (avformat_open_input(&opened, entry.input_path, nullptr, nullptr) != 0) return FAILURE_OPEN_INPUT;
+    AVFormatContext *opened = nullptr;
+    if (const FailureReason why = open_source_file(&opened, entry.input_path, nullptr, nullptr); why != FAILURE_NONE)
+        return why;
     entry.input_context.reset(opened);
     AVFormatContext *input = opened;
     if (find_stream_info_unless_known(input) < 0) return FAILURE_OPEN_INPUT;
@@ -311,7 +310,12 @@ bool open_encoder(ConversionEntry &entry) {
     // Without the bit reservoir every frame's main data lies in the frame itself.
     if (entry.without_reservoir && row->id == AV_CODEC_ID_MP3) (void)av_opt_set_int(encoder->priv_data, "reservoir", 0, 0);
 
-    if (avcodec_open2(encoder, entry.encoder, nullptr) < 0) return false;
+    // LAME that cannot allocate (an address-space limit) is out of memory,
+    // not a refusal of the settings.
+    if (const int opened = avcodec_open2(encoder, entry.encoder, nullptr); opened < 0) {
+        entry.encoder_out_of_memory = opened == AVERROR(ENOMEM);
+        return false;
+    }
     if (entry.output_stream == nullptr) return true;  // packets to a sink, no stream
     if (avcodec_parameters_from_context(entry.output_stream->codecpar, encoder) < 0) return false;
     entry.output_stream->time_base = encoder->time_base;
@@ -430,7 +434,8 @@ bool prepare_entry(ConversionEntry &entry) {
     }
     if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
     const bool copy = (entry.flags & ENTRY_COPY_AUDIO) != 0;
-    if (copy ? !open_stream_copy(entry) : !open_encoder(entry)) return fail_entry(entry, FAILURE_ENCODER_SETTINGS);
+    if (copy ? !open_stream_copy(entry) : !open_encoder(entry))
+        return fail_entry(entry, entry.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
     if (entry.tag_mode == TagMode::AllTagsAndCover && is_mp3_muxer(entry.output_format) && !add_cover_stream(entry))
         return fail_entry(entry, FAILURE_OUT_OF_MEMORY);

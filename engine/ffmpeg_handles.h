@@ -13,10 +13,12 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "engine/source_file.h"
+
 namespace ffmpeg {
 
 struct InputCloser {
-    void operator()(AVFormatContext *input) const { avformat_close_input(&input); }
+    void operator()(AVFormatContext *input) const { close_source_file(&input); }
 };
 // The muxer context closes the file it opened itself (a muxer without a file
 // has none, and a writer of the caller's, AVFMT_FLAG_CUSTOM_IO, is the

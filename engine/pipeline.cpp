@@ -78,6 +78,9 @@ Adapt adapt_to_frame(ConversionEntry &entry, const AVFrame *frame) {
     if (frame->sample_rate == entry.input_sample_rate && frame->ch_layout.nb_channels == entry.input_channels &&
         frame->format == entry.input_sample_format)
         return Adapt::Ready;
+    // A frame claiming a rate no real audio has (a damaged stream) would have
+    // a resampler built that multiplies it without bound.
+    if (!audio_format_is_plausible(frame->sample_rate, frame->ch_layout.nb_channels)) return Adapt::SkipFrame;
     AVCodecContext *encoder = entry.encoder_context.get();  // FFmpeg 5.1's swr_alloc_set_opts2 wants non-const
     if (drain_resampler(entry) == QueueResult::EndInput) return Adapt::EndInput;
     entry.resampler.reset();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/source_file.h"
 #include "engine/stream_info.h"
 
 int probe_media_file(AVConvert *ctx) {
@@ -14,17 +15,13 @@ int probe_media_file(AVConvert *ctx) {
     free(ctx->probe_cue_sheet);
     ctx->probe_cue_sheet = nullptr;
 
-    ctx->input_context = avformat_alloc_context();
-    if (ctx->input_context == nullptr ||
-        avformat_open_input(&ctx->input_context, ctx->probe_path, nullptr, nullptr) != 0) {
-        // avformat_open_input frees the context on failure and leaves it NULL.
-        avformat_free_context(ctx->input_context);
-        ctx->input_context = nullptr;
+    ctx->probe_failure = open_source_file(&ctx->input_context, ctx->probe_path, nullptr, nullptr);
+    if (ctx->probe_failure != FAILURE_NONE) {
         syslog(LOG_NOTICE, "open failed");
         return -1;
     }
     if (find_stream_info_unless_known(ctx->input_context) < 0) {
-        avformat_close_input(&ctx->input_context);
+        close_source_file(&ctx->input_context);
         return -2;
     }
 
@@ -75,6 +72,6 @@ int probe_media_file(AVConvert *ctx) {
     ctx->duration_seconds = ctx->duration_us / 1000000;
 
     avcodec_free_context(&ctx->audio_decoder_context);
-    avformat_close_input(&ctx->input_context);
+    close_source_file(&ctx->input_context);
     return 0;
 }

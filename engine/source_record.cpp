@@ -128,7 +128,7 @@ std::optional<SourceRecord> read_output_record(const char *path) {
     // Opened as MP3 without probing: only the ID3v2 tag and the first frame
     // header are read.
     AVFormatContext *opened = nullptr;
-    if (avformat_open_input(&opened, path, av_find_input_format("mp3"), nullptr) != 0) return std::nullopt;
+    if (open_source_file(&opened, path, av_find_input_format("mp3"), nullptr) != FAILURE_NONE) return std::nullopt;
     const ffmpeg::InputPtr input(opened);
     const AVDictionaryEntry *tag = av_dict_get(input->metadata, kSourceRecordKey, nullptr, 0);
     if (tag == nullptr) return std::nullopt;

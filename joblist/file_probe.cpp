@@ -1,6 +1,9 @@
 #include "joblist/file_probe.h"
 
+#include <algorithm>
 #include <atomic>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "engine/engine.h"
@@ -18,6 +21,7 @@ ProbedFile probeFile(const std::string &path) {
     ProbedFile result;
     result.status = probe_media_file(ctx.get());
     ctx->probe_path = "";
+    if (result.status == -1) result.openFailure = ctx->probe_failure;
     if (result.status < 0) return result;
     result.durationUs = ctx->duration_us;
     result.durationSeconds = ctx->duration_seconds;
@@ -37,10 +41,23 @@ std::vector<ProbedFile> probeFiles(const std::vector<std::string> &paths) {
     const int32_t count = static_cast<int32_t>(paths.size());
     std::atomic<int32_t> next{0};
     const auto work = [&] {
-        for (int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) results[i] = probeFile(paths[i]);
+        for (int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            try {
+                results[i] = probeFile(paths[i]);
+            } catch (const std::bad_alloc &) {
+                results[i].openFailure = FAILURE_OUT_OF_MEMORY;  // refused, and the intake goes on
+            }
+        }
     };
     std::vector<std::jthread> threads;
-    for (int w = 1; w < effective_worker_count(0, count); ++w) threads.emplace_back(work);
+    const int probes = std::min(effective_worker_count(0, count), descriptor_worker_limit());
+    for (int w = 1; w < probes; ++w) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &) {
+            break;  // the threads that started (this one at least) probe every file
+        }
+    }
     work();
     return results;
 }

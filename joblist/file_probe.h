@@ -19,6 +19,9 @@ struct ProbedFile {
     int32_t sampleRate = 0;
     int32_t channels = 0;
     std::string decoderName;          // "" without a decoder
+    // Why a file that does not open did not (the engine's FailureReason:
+    // gone, empty, not a regular file, out of descriptors; else not media).
+    uint8_t openFailure = 0;
     TrackTags tags;                   // what output names can be made from
     std::string cueSheet;             // the sheet in its tags (a disc image's); "" when none
     int32_t codecId = 0;              // of the audio stream (AVCodecID)

@@ -15,9 +15,11 @@ struct IntakeFile {
     bool operator==(const IntakeFile &) const = default;
 };
 
-// The regular files in folder and its subfolders, sorted by path. Hidden
-// files and folders (names starting with a dot) are skipped; a folder
-// reached twice through symbolic links (a loop) is walked once.
+// The files in folder and its subfolders, sorted by path, at any depth and
+// path length. Hidden files and folders (names starting with a dot) are
+// skipped, and so are symbolic links to folders: the walk never leaves the
+// tree it was given (nor loops). Symbolic links to files, pipes and devices
+// are listed, for the probe to accept or refuse by name.
 std::vector<IntakeFile> filesInFolder(const std::string &folder);
 
 // The paths of an intake with every folder replaced by the files in it;

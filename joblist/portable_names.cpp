@@ -123,7 +123,7 @@ std::string cleanComponent(const std::string &component, NameRules rules, std::s
         }
         dropTrailingDotsAndSpaces(name);
         const std::size_t dot = name.find('.');
-        if (reservedDeviceName(std::string_view(name).substr(0, dot))) name.insert(dot == std::string::npos ? name.size() : dot, "_");
+        if (reservedDeviceName(std::string_view(name).substr(0, dot))) name.insert(dot == std::string::npos ? name.size() : dot, 1, '_');
     } else {
         name = component;
         for (char &c : name)

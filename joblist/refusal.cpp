@@ -7,16 +7,29 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/engine.h"
 #include "joblist/path_text.h"
 
 namespace joblist {
 
 Refusal refusalOf(const std::string &path, const ProbedFile &probed) {
     std::error_code error;
+    if (probed.status == -1) {
+        switch (probed.openFailure) {
+        case FAILURE_INPUT_GONE: return Refusal::NoSuchFile;
+        case FAILURE_NOT_REGULAR_FILE: return Refusal::NotRegularFile;
+        case FAILURE_INPUT_EMPTY: return Refusal::EmptyFile;
+        case FAILURE_TOO_MANY_OPEN_FILES: return Refusal::TooManyOpenFiles;
+        case FAILURE_PATH_TOO_LONG: return Refusal::PathTooLong;
+        default: break;
+        }
+    }
     if (!std::filesystem::exists(path, error)) return Refusal::NoSuchFile;
     if (probed.status < 0) return Refusal::NotMedia;
     if (probed.audioStreamIndex < 0) return Refusal::NoAudio;
     if (probed.durationSeconds < 0) return Refusal::NoDuration;
+    if (probed.sampleRate < kLowestSampleRate || probed.sampleRate > kHighestSampleRate)
+        return Refusal::ImplausibleSampleRate;
     if (!probed.usable()) return Refusal::ImplausibleFormat;
     return Refusal::None;
 }
@@ -25,6 +38,11 @@ const char *refusalWords(Refusal refusal) {
     switch (refusal) {
     case Refusal::None: return "";
     case Refusal::NoSuchFile: return "no such file";
+    case Refusal::NotRegularFile: return "not a regular file";
+    case Refusal::EmptyFile: return "empty file";
+    case Refusal::TooManyOpenFiles: return "too many open files";
+    case Refusal::PathTooLong: return "path too long";
+    case Refusal::ImplausibleSampleRate: return "implausible sample rate";
     case Refusal::NotMedia: return "not media";
     case Refusal::NoAudio: return "no audio";
     case Refusal::NoDuration: return "no duration";

@@ -12,9 +12,14 @@ namespace joblist {
 enum class Refusal {
     None,               // the file becomes a job
     NoSuchFile,
+    NotRegularFile,     // a pipe, a device, a socket: never opened
+    EmptyFile,
+    TooManyOpenFiles,   // no descriptor was left to open it
+    PathTooLong,        // longer than the system opens (PATH_MAX)
     NotMedia,           // does not open as media
     NoAudio,            // opens, but has no audio track (a silent video)
     NoDuration,
+    ImplausibleSampleRate,  // below 1 kHz or above 768 kHz
     ImplausibleFormat,  // an audio format no real audio has
 };
 

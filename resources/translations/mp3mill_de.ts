@@ -257,6 +257,11 @@
         <extracomment>Why a file failed.</extracomment>
         <translation>fehlgeschlagen</translation>
     </message>
+    <message id="failure.path_too_long">
+        <source>path too long</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>Pfad zu lang</translation>
+    </message>
     <message id="failure.disk_full">
         <source>disk full</source>
         <extracomment>Why a file failed.</extracomment>
@@ -415,6 +420,31 @@
         <source>its audio format is implausible</source>
         <extracomment>Why a file was not added.</extracomment>
         <translation>ihr Audioformat ist unplausibel</translation>
+    </message>
+    <message id="refusal.path_too_long">
+        <source>its path is too long to open</source>
+        <extracomment>Why a file was not added: its folders are nested deeper than the system can open.</extracomment>
+        <translation>ihr Pfad ist zu lang zum Öffnen</translation>
+    </message>
+    <message id="refusal.not_regular_file">
+        <source>not a regular file (a pipe or a device)</source>
+        <extracomment>Why a file was not added: it is a pipe, a device or a socket.</extracomment>
+        <translation>keine reguläre Datei (eine Pipe oder ein Gerät)</translation>
+    </message>
+    <message id="refusal.empty_file">
+        <source>the file is empty</source>
+        <extracomment>Why a file was not added.</extracomment>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message id="refusal.too_many_open_files">
+        <source>too many open files</source>
+        <extracomment>Why a file was not added: the system has no file handle left.</extracomment>
+        <translation>zu viele offene Dateien</translation>
+    </message>
+    <message id="refusal.implausible_sample_rate">
+        <source>its sample rate is implausible</source>
+        <extracomment>Why a file was not added.</extracomment>
+        <translation>ihre Abtastrate ist unplausibel</translation>
     </message>
     <message id="quit.question">
         <source>Converting %1 files. Stop and quit?</source>

@@ -257,6 +257,11 @@
         <extracomment>Why a file failed.</extracomment>
         <translation>failed</translation>
     </message>
+    <message id="failure.path_too_long">
+        <source>path too long</source>
+        <extracomment>Why a file failed.</extracomment>
+        <translation>path too long</translation>
+    </message>
     <message id="failure.disk_full">
         <source>disk full</source>
         <extracomment>Why a file failed.</extracomment>
@@ -415,6 +420,31 @@
         <source>its audio format is implausible</source>
         <extracomment>Why a file was not added.</extracomment>
         <translation>its audio format is implausible</translation>
+    </message>
+    <message id="refusal.path_too_long">
+        <source>its path is too long to open</source>
+        <extracomment>Why a file was not added: its folders are nested deeper than the system can open.</extracomment>
+        <translation>its path is too long to open</translation>
+    </message>
+    <message id="refusal.not_regular_file">
+        <source>not a regular file (a pipe or a device)</source>
+        <extracomment>Why a file was not added: it is a pipe, a device or a socket.</extracomment>
+        <translation>not a regular file (a pipe or a device)</translation>
+    </message>
+    <message id="refusal.empty_file">
+        <source>the file is empty</source>
+        <extracomment>Why a file was not added.</extracomment>
+        <translation>the file is empty</translation>
+    </message>
+    <message id="refusal.too_many_open_files">
+        <source>too many open files</source>
+        <extracomment>Why a file was not added: the system has no file handle left.</extracomment>
+        <translation>too many open files</translation>
+    </message>
+    <message id="refusal.implausible_sample_rate">
+        <source>its sample rate is implausible</source>
+        <extracomment>Why a file was not added.</extracomment>
+        <translation>its sample rate is implausible</translation>
     </message>
     <message id="quit.question">
         <source>Converting %1 files. Stop and quit?</source>

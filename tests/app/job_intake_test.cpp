@@ -1,6 +1,7 @@
 // File intake through the panel and drops, with real probes of generated
 // files: modes 0, 1 and 2, duplicates, refused files, the job record.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -247,12 +248,18 @@ TEST(Intake, FilesWithoutPlausibleAudioAreRefused) {
         const uint32_t rate = 1500000000;
         for (int k = 0; k < 4; ++k) wav.put(static_cast<char>(rate >> (8 * k) & 0xff));
     }
+    // Never opened: opening a pipe would wait for a writer for ever.
+    const fs::path pipe = dir / "pipe.flac";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path empty = dir / "empty.mp3";
+    std::ofstream(empty).close();
     fakes::Window w;
-    w.dropArea.performDragOperation({silent.string(), F().wav, claims.string()});
+    w.dropArea.performDragOperation({silent.string(), F().wav, claims.string(), pipe.string(), empty.string()});
     EXPECT_EQ(w.inputs(), (Paths{F().wav}));
     ASSERT_EQ(w.panels.alerts.size(), 1u);
     EXPECT_EQ(w.panels.alerts[0].informativeText,
-              "picture.mkv: text of refusal.no_audio\nclaims.wav: text of refusal.implausible_format");
+              "picture.mkv: text of refusal.no_audio\nclaims.wav: text of refusal.implausible_sample_rate\n"
+              "pipe.flac: text of refusal.not_regular_file\nempty.mp3: text of refusal.empty_file");
 }
 
 class Replace : public ::testing::Test {

@@ -70,6 +70,27 @@ TEST(CliReport, JsonStringsOfPathBytes) {
     for (const auto &c : cases) EXPECT_EQ(cli::jsonString(c.bytes), c.json) << c.bytes;
 }
 
+// Names as a terminal gets them: one line each, no control sequence, the
+// bytes still told apart.
+TEST(CliReport, TerminalTextOfPathBytes) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"plain/path.flac", "plain/path.flac"},
+        {"Grüße € 𝄞.flac", "Grüße € 𝄞.flac"},
+        {"two\nlines\r.flac", R"(two\nlines\r.flac)"},
+        {"\x1b[31mred\x1b[0m.flac", R"(\x1b[31mred\x1b[0m.flac)"},
+        {std::string("nul\0tab\tdel\x7f", 12), R"(nul\x00tab\tdel\x7f)"},
+        {"csi \xc2\x9b" "2J", R"(csi \u009b2J)"},          // the C1 control sequence introducer
+        {"latin1 \xe9t\xe9 \x9b", R"(latin1 \xe9t\xe9 \x9b)"},  // not UTF-8
+        {"back\\slash", R"(back\\slash)"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(cli::terminalText(c.bytes), c.text) << c.bytes;
+    const Outcome named{"a\nb.flac", "out/a\nb.mp3", Status::Converted, "", 0};
+    EXPECT_EQ(cli::textLine(named), R"(converted a\nb.flac -> out/a\nb.mp3)");
+}
+
 TEST(CliReport, StatusLine) {
     EXPECT_EQ(cli::statusLine(0, 10, 0, std::nullopt), "0 of 10 files, 0%");
     EXPECT_EQ(cli::statusLine(3, 10, 45, 83), "3 of 10 files, 45%, 1:23 left");

@@ -161,7 +161,21 @@ struct FailureCase {
 TEST_F(BatchTest, FailingMiddleEntryDoesNotStopTheBatch) {
     const FailureCase cases[] = {
         {"missing input", [] { return std::pair{in("missing.flac"), out("missing.mp3")}; },
-         FAILURE_OPEN_INPUT},
+         FAILURE_INPUT_GONE},
+        {"input emptied after it was added", [] {
+             std::ofstream(in("emptied.flac")).close();
+             return std::pair{in("emptied.flac"), out("emptied.mp3")};
+         }, FAILURE_INPUT_EMPTY},
+        // Refused before anything opens them: opening a pipe waits for a writer.
+        {"a pipe", [] {
+             mkfifo(in("pipe.flac").c_str(), 0600);
+             return std::pair{in("pipe.flac"), out("pipe.mp3")};
+         }, FAILURE_NOT_REGULAR_FILE},
+        {"a device", [] { return std::pair{fs::path("/dev/zero"), out("zero.mp3")}; }, FAILURE_NOT_REGULAR_FILE},
+        {"a folder", [] {
+             fs::create_directories(in("folder.flac"));
+             return std::pair{in("folder.flac"), out("folder.mp3")};
+         }, FAILURE_NOT_REGULAR_FILE},
         {"random bytes", [] { return std::pair{in("noise.xyzq"), out("noise.mp3")}; },
          FAILURE_OPEN_INPUT},
         {"no audio stream", [] { return std::pair{in("silent.mkv"), out("silent.mp3")}; },

@@ -190,21 +190,26 @@ TEST_F(OutputSafetyTest, PendingOutputsOfBothKinds) {
     }
 }
 
-// A WAV whose header claims 1.5 GHz is refused at set-up, before any
-// resampler is built for it, and leaves no file.
+// A WAV whose header claims a rate no real audio has, 1.5 GHz or 1 Hz (which
+// would have the resampler make 44,100 samples of each), is refused at
+// set-up, before any resampler is built for it, and leaves no file.
 TEST_F(OutputSafetyTest, AnImplausibleSampleRateFailsAtOnce) {
-    std::string wav = bytesOf(in("plain.wav"));
-    ASSERT_EQ(wav.substr(12, 4), "fmt ");
-    const uint32_t rate = 1500000000;
-    for (int k = 0; k < 4; ++k) wav[24 + k] = static_cast<char>(rate >> (8 * k) & 0xff);
-    std::ofstream(out("claims.wav"), std::ios::binary) << wav;
-    AVConvert *ctx = prepareBatch({{out("claims.wav"), out("claims.mp3")}});
-    convert_batch(ctx);
-    EXPECT_EQ(statuses(ctx), std::vector<int>{FILE_STATUS_FAILED});
-    EXPECT_EQ(ctx->failure_reason[0].load(), FAILURE_IMPLAUSIBLE_FORMAT);
-    EXPECT_FALSE(fs::exists(out("claims.mp3")));
+    for (const uint32_t rate : {1500000000u, 1u, 2u, 999u}) {
+        SCOPED_TRACE(rate);
+        std::string wav = bytesOf(in("plain.wav"));
+        ASSERT_EQ(wav.substr(12, 4), "fmt ");
+        for (int k = 0; k < 4; ++k) wav[24 + k] = static_cast<char>(rate >> (8 * k) & 0xff);
+        std::ofstream(out("claims.wav"), std::ios::binary) << wav;
+        AVConvert *ctx = prepareBatch({{out("claims.wav"), out("claims.mp3")}});
+        convert_batch(ctx);
+        EXPECT_EQ(statuses(ctx), std::vector<int>{FILE_STATUS_FAILED});
+        EXPECT_EQ(ctx->failure_reason[0].load(), FAILURE_IMPLAUSIBLE_FORMAT);
+        EXPECT_FALSE(fs::exists(out("claims.mp3")));
+    }
     EXPECT_FALSE(audio_format_is_plausible(1500000000, 2));
+    EXPECT_FALSE(audio_format_is_plausible(999, 2));
     EXPECT_FALSE(audio_format_is_plausible(44100, 0));
+    EXPECT_TRUE(audio_format_is_plausible(1000, 1));
     EXPECT_TRUE(audio_format_is_plausible(768000, 8));
 }
 
