@@ -37,6 +37,7 @@ package: build
 
 bench: build
 	./build/bench/mp3mill_bench
+	./build/bench/mp3mill_loudness_bench
 	./build/bench/mp3mill_split_bench
 	./build/bench/mp3mill_library_update_bench
 	./build/bench/mp3mill_cue_bench

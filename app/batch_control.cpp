@@ -9,6 +9,7 @@
 #include "app/main_window_controller.h"
 #include "app/text_keys.h"
 #include "engine/engine.h"
+#include "joblist/batch_entries.h"
 #include "joblist/batch_plan.h"
 #include "joblist/batch_progress.h"
 #include "joblist/path_text.h"
@@ -82,10 +83,15 @@ void MainWindowController::prepareBatch() {
     std::vector<BatchEntry> entries;
     entries.reserve(jobs_.count());
     batchDecisions_.clear();
+    std::vector<std::string> albumTags;
     for (joblist::PlannedEntry &planned : joblist::planBatchEntries(jobs_.nodeArray(), settings)) {
         entries.push_back(std::move(planned.entry));
         batchDecisions_.push_back(planned.decision);
     }
+    for (const joblist::NodeInfo &node : jobs_.nodeArray()) albumTags.push_back(node.tags.album);
+    // The albums of the loudness tags (a skipped job's leaves its album
+    // without album values).
+    joblist::numberAlbums(entries, albumTags);
     // Subfolders of a kept folder structure exist before their files are written.
     (void)jobs_.createOutputFolders();
     for (int32_t i = 0; i < count; ++i)

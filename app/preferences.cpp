@@ -94,6 +94,7 @@ void MainWindowController::keepPreferences() {
     keepSetting("preferences/vbrQuality", std::to_string(preferences_.vbr_quality));
     keepSetting("preferences/workerCount", std::to_string(preferences_.worker_count));
     keepSetting("preferences/keepFolderStructure", preferences_.keep_folder_structure ? "1" : "0");
+    keepSetting("preferences/replayGain", preferences_.replaygain ? "1" : "0");
     keepSetting("preferences/namePattern", preferences_.name_pattern);
     keepSetting("preferences/portableNames", preferences_.portable_names ? "1" : "0");
     keepSetting("preferences/existingOutput", std::to_string(static_cast<int32_t>(preferences_.existing_output)));
@@ -115,6 +116,7 @@ void MainWindowController::restoreSettings() {
     stored.worker_count = bounded(number(setting("preferences/workerCount")), kAutomaticWorkerCount,
                                   available_cpu_count(), kAutomaticWorkerCount);
     stored.keep_folder_structure = bounded(number(setting("preferences/keepFolderStructure")), 0, 1, 0) == 1;
+    stored.replaygain = bounded(number(setting("preferences/replayGain")), 0, 1, 0) == 1;
     const std::string pattern = setting("preferences/namePattern").value_or("");
     if (joblist::patternProblem(pattern).empty()) stored.name_pattern = pattern;
     stored.portable_names = bounded(number(setting("preferences/portableNames")), 0, 1, 0) == 1;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -70,6 +71,7 @@ private:
     Outcome outcomeOf(const PlannedInput &input, int32_t batchEnd) const {
         Outcome outcome;
         outcome.input = input.path;
+        outcome.loudnessTags = options_.settings.replaygain;
         if (input.entry < 0 && !input.skipReason.empty()) {
             outcome.status = Status::Skipped;
             outcome.reason = input.skipReason;
@@ -88,6 +90,10 @@ private:
                                           ctx_->failure_reason[i].load(std::memory_order_relaxed),
                                           ctx_->written_ms[i].load(std::memory_order_relaxed)};
         outcome.writtenMs = result.writtenMs;
+        if (outcome.loudnessTags && !std::isnan(ctx_->track_gain_db[i])) {
+            outcome.trackGainDb = ctx_->track_gain_db[i];
+            outcome.trackPeak = ctx_->track_peak[i];
+        }
         switch (joblist::classifyEntry(result, input.entry, batchEnd)) {
         case joblist::EntryOutcome::Converted:
             // An update that found a stranger's file in place took a new name.

@@ -1,10 +1,12 @@
 #include "cli/intake.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <unordered_set>
 
 #include "cli/files_from.h"
+#include "joblist/batch_entries.h"
 #include "joblist/batch_plan.h"
 #include "joblist/existing_outputs.h"
 #include "joblist/file_probe.h"
@@ -182,11 +184,20 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
     // A folder that cannot be made fails its entries in the engine.
     (void)jobs.createOutputFolders();
 
+    // Albums: an output kept as it is leaves its folder's album incomplete.
+    std::set<std::string> incompleteFolders;
+    for (const Candidate &candidate : candidates)
+        if (!candidate.input.skipReason.empty())
+            incompleteFolders.insert(joblist::albumFolderOf(files[candidate.file].path));
+    std::vector<std::string> albumTags;
     for (std::size_t c = 0; c < candidates.size(); ++c) {
         Candidate &candidate = candidates[c];
         PlannedInput &input = candidate.input;
         const std::size_t i = candidate.file;
         if (candidate.item != nullptr && input.refusal.empty()) {
+            // A track's album is its sheet's.
+            albumTags.push_back(jobOf[c] >= 0 ? jobs.nodeArray()[static_cast<std::size_t>(jobOf[c])].tags.album
+                                              : candidate.item->probed.tags.album);
             BatchEntry entry;
             entry.input = candidate.item->path;
             if (jobOf[c] >= 0) {
@@ -212,6 +223,7 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
         }
         plan.inputs.push_back(std::move(input));
     }
+    joblist::numberAlbums(plan.entries, albumTags, incompleteFolders);
     return plan;
 }
 

@@ -44,7 +44,7 @@ bool takesLongValue(const std::string &option) {
 const char *usageSynopsis() {
     return "usage: mp3mill-cli -o DIR [-b KBPS | -V N] [-j N] [--all-tags] [--id3v2.3]\n"
            "                   [--keep-structure] [--existing new|skip|update [--checksum] [--prune]]\n"
-           "                   [--copy-mp3] [--files-from FILE [--null]] [--shard K/N]\n"
+           "                   [--copy-mp3] [--replaygain] [--files-from FILE [--null]] [--shard K/N]\n"
            "                   [--name PATTERN] [--fat-names] [--json] [-q] PATH...\n"
            "       mp3mill-cli --help | --version\n";
 }
@@ -73,6 +73,7 @@ const char *helpText() {
            "  --copy-mp3        copy MP3 sources frame for frame instead of converting them;\n"
            "                    one above the chosen bit rate (-b, or -V's typical rate) is\n"
            "                    still converted to the smaller size\n"
+           "  --replaygain      loudness tags: ReplayGain 2.0 track and album gain and peak\n"
            "  --files-from FILE also the paths listed in FILE, one a line ('-': standard input);\n"
            "                    lines starting with # are left out; a relative path keeps its\n"
            "                    folders under --keep-structure\n"
@@ -139,6 +140,8 @@ ParseResult parseArguments(const std::vector<std::string> &args) {
             options.prune = true;
         } else if (word == "--copy-mp3") {
             options.settings.copy_mp3_sources = true;
+        } else if (word == "--replaygain") {
+            options.settings.replaygain = true;
         } else if (word == "--null") {
             options.nullSeparated = true;
         } else if (takesLongValue(word.substr(0, word.find('=')))) {

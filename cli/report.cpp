@@ -1,5 +1,7 @@
 #include "cli/report.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "joblist/batch_progress.h"
@@ -7,6 +9,19 @@
 namespace cli {
 
 namespace {
+
+// A JSON number with fixed decimals whatever the locale; null for none.
+std::string jsonNumber(const std::optional<double> &value, int decimals) {
+    if (!value || !std::isfinite(*value)) return "null";
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, *value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::string(text, end) : "null";
+}
+
+std::string loudnessMembers(const Outcome &outcome) {
+    return ",\"track_gain\":" + jsonNumber(outcome.trackGainDb, 2) + ",\"track_peak\":" +
+           jsonNumber(outcome.trackPeak, 6);
+}
 
 // Length of the valid UTF-8 sequence at the start of s (1 to 4), or 0 when
 // the first byte does not begin one: no overlong forms, no surrogates,
@@ -139,7 +154,7 @@ std::string jsonLine(const Outcome &outcome) {
            ",\"output\":" + (outcome.output ? jsonString(*outcome.output) : "null") +
            ",\"status\":\"" + statusWord(outcome.status) + "\"" +
            ",\"reason\":" + (outcome.reason.empty() ? "null" : jsonString(outcome.reason)) +
-           ",\"seconds\":" + seconds + "}";
+           ",\"seconds\":" + seconds + (outcome.loudnessTags ? loudnessMembers(outcome) : std::string()) + "}";
 }
 
 std::string statusLine(int32_t finished, int32_t total, int32_t percent, std::optional<int64_t> secondsLeft) {

@@ -18,6 +18,11 @@ struct Outcome {
     Status status = Status::Refused;
     std::string reason;                 // failed, refused, skipped and pruned inputs; "" otherwise
     int64_t writtenMs = 0;              // audio written to the output
+    // Loudness tags were asked for: the JSON line then has the track gain
+    // (dB) and peak as written into the output's tags, null without them.
+    bool loudnessTags = false;
+    std::optional<double> trackGainDb = std::nullopt;
+    std::optional<double> trackPeak = std::nullopt;
 };
 
 const char *statusWord(Status status);
@@ -38,7 +43,8 @@ std::string textLine(const Outcome &outcome);
 std::string terminalText(std::string_view bytes);
 
 // {"input":...,"output":...,"status":...,"reason":...,"seconds":...} with
-// output and reason null when there is none. No newline.
+// output and reason null when there is none, and with loudness tags
+// ...,"track_gain":-6.52,"track_peak":0.988553 (null when none). No newline.
 std::string jsonLine(const Outcome &outcome);
 
 // bytes as a JSON string with its quotes. Valid UTF-8 is kept as it is

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/album_loudness.h"
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
 #include "engine/split_work.h"
@@ -30,7 +32,11 @@ namespace {
 class BatchRun {
 public:
     BatchRun(AVConvert *ctx, int32_t count)
-        : ctx_(ctx), count_(count), finished_(static_cast<size_t>(count), 0), percent_(static_cast<size_t>(count)) {
+        : albums(ctx->replaygain == 1, ctx->album_numbers, count),
+          ctx_(ctx),
+          count_(count),
+          finished_(static_cast<size_t>(count), 0),
+          percent_(static_cast<size_t>(count)) {
         for (auto &p : percent_) p.store(-1, std::memory_order_relaxed);
     }
 
@@ -142,6 +148,9 @@ public:
                                      highest_started_.load(std::memory_order_relaxed) + 1);
         ctx_->current_index.store(std::min(end, count_), std::memory_order_release);
     }
+
+    // The album step of the batch's loudness tags.
+    AlbumLoudness albums;
 
 private:
     // The next entry in list order, or -1 when none is left or a stop was
@@ -278,19 +287,27 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
 
 // Records entry i's outcome in the record: done unless it failed or the
 // batch was stopped (a stopped entry keeps PENDING).
-void record_outcome(AVConvert *ctx, BatchRun &run, int32_t i, const ConversionEntry &entry) {
+void record_outcome(AVConvert *ctx, BatchRun &run, int32_t i, ConversionEntry &entry) {
     ctx->written_ms[i].store(static_cast<int64_t>(std::max(0.0, entry.position_seconds) * 1000), std::memory_order_relaxed);
     // The name the output got, when another file took the planned one.
     if (!entry.final_path.empty() && entry.final_path != ctx->output_paths[i]) {
         free(ctx->output_paths[i]);
         ctx->output_paths[i] = strdup(entry.final_path.c_str());
     }
+    ctx->track_gain_db[i] = entry.failed ? NAN : entry.track_gain_db;
+    ctx->track_peak[i] = entry.failed ? NAN : entry.track_peak;
+    bool stopped = false;
     if (entry.failed) {
         ctx->failure_reason[i].store(entry.failure, std::memory_order_relaxed);
         ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
     } else if (!run.stopping()) {
         ctx->file_status[i].store(FILE_STATUS_DONE, std::memory_order_relaxed);
+    } else {
+        stopped = true;
     }
+    // When i ends its album, the album's values are in its files before i
+    // counts as finished.
+    run.albums.entry_ended(i, std::move(entry.loudness), entry.failed ? std::string() : entry.final_path, !stopped);
 }
 
 // Converts entry i, or, when it is long enough, hands it over as segments.
@@ -308,12 +325,19 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
         if (entry->flags & ENTRY_SKIP) {
             prepared(nullptr);
             ctx->file_status[i].store(FILE_STATUS_SKIPPED, std::memory_order_relaxed);
+            // Its audio goes unmeasured, so its album's values cannot be
+            // told; the album's other files keep their track values alone.
+            run.albums.entry_ended(i, LoudnessMeasure(), std::string(), false);
             run.finish(i);
             return;
         }
         if (prepare_entry(*entry)) {
             const bool copy = (entry->flags & ENTRY_COPY_AUDIO) != 0;
             if (const std::optional<split::Plan> plan = copy ? std::nullopt : split::plan_entry(*entry)) {
+                // The segments' encoders are fed apart from the entry's
+                // pipeline: the entry's own measure would hear nothing, so
+                // a split output gets no loudness values (never silence's).
+                entry->loudness = LoudnessMeasure();
                 auto work = std::make_shared<split::SplitWork>(std::move(entry), *plan);
                 prepared(std::move(work));
                 return;  // the segments finish it
@@ -382,6 +406,8 @@ void convert_batch(AVConvert *ctx) {
         ctx->file_status[i].store(FILE_STATUS_PENDING, std::memory_order_relaxed);
         ctx->failure_reason[i].store(FAILURE_NONE, std::memory_order_relaxed);
         ctx->written_ms[i].store(0, std::memory_order_relaxed);
+        ctx->track_gain_db[i] = NAN;
+        ctx->track_peak[i] = NAN;
     }
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->files_finished.store(0, std::memory_order_relaxed);

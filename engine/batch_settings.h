@@ -93,6 +93,9 @@ struct BatchSettings {
     // --- Tags ---
     TagMode tag_mode = TagMode::TitleArtistAlbum;
     Id3Version id3_version = Id3Version::V2_4;
+    // Loudness tags: ReplayGain 2.0 track values in every MP3, and album
+    // values in the MP3s of every album (BatchEntry::album).
+    bool replaygain = false;
 
     // --- Running the batch ---
     // Entries converted at once: kAutomaticWorkerCount, or 1 .. N (never

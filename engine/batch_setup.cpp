@@ -29,6 +29,7 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
         free(ctx->record_sources[i]);
         ctx->record_sources[i] = entries[i].record_source.empty() ? nullptr : strdup(entries[i].record_source.c_str());
         ctx->entry_flags[i] = entries[i].flags;
+        ctx->album_numbers[i] = entries[i].album;
     }
     ctx->file_count.store(count, std::memory_order_relaxed);
     ctx->audio_codec_id = settings.codec_id;
@@ -40,6 +41,7 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
     ctx->id3_version = static_cast<int32_t>(settings.id3_version);
     ctx->rate_control = static_cast<int32_t>(settings.rate_control);
     ctx->vbr_quality = settings.vbr_quality;
+    ctx->replaygain = settings.replaygain ? 1 : 0;
     ctx->stop_requested.store(false, std::memory_order_relaxed);
     ctx->progress_percent.store(0, std::memory_order_relaxed);
     ctx->files_finished.store(0, std::memory_order_relaxed);

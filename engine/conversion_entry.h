@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -14,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/ffmpeg_handles.h"
+#include "engine/loudness.h"
 #include "engine/pending_output.h"
 
 extern "C" {
@@ -39,6 +41,7 @@ struct ConversionEntry {
     Id3Version id3_version = Id3Version::V2_4;
     RateControl rate_control = RateControl::ConstantBitRate;
     int32_t vbr_quality = kBestVbrQuality;
+    bool replaygain = false;
     // Threads of the audio decoder: 2 overlaps decoding with encoding when
     // entries run one at a time; with several entries at once every core is
     // already busy.
@@ -121,6 +124,9 @@ struct ConversionEntry {
     // The input's stream that carries its cover (attached picture), -1 when none.
     int32_t cover_stream_index = -1;
 
+    // The loudness of the audio handed to the encoder (loudness tags only).
+    LoudnessMeasure loudness;
+
     // --- Progress and outcome ---
     double position_seconds = 0;  // pts (s) of the last packet written
     int64_t audio_packets_written = 0;
@@ -129,6 +135,9 @@ struct ConversionEntry {
     bool encoder_out_of_memory = false;  // the encoder did not open for want of memory
     bool failed = false;          // a step failed; never cleared
     uint8_t failure = FAILURE_NONE;  // why: the first failure's reason
+    // The track values written into the output's tags; NaN when none were.
+    double track_gain_db = NAN;
+    double track_peak = NAN;
 
     // --- A segment of a split entry (see engine/split_entry.h) ---
     // When set, the encoder's packets go here instead of to a muxer (their

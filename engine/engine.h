@@ -157,6 +157,19 @@ struct AVConvert {
     // Probe: why probe_media_file returned -1 (a FailureReason: the file
     // gone, empty, not a regular file, out of descriptors, not media).
     uint8_t probe_failure;
+    // Loudness tags, set once per batch like the output options: 1 measures
+    // every entry's audio on its way to the encoder and gives its MP3 the
+    // ReplayGain 2.0 track values, and the MP3s of every album (the entries
+    // with the same album number) the album values once the album's last
+    // entry has ended; 0 none, and the source's own values are copied as
+    // any other tag.
+    int32_t replaygain;
+    int32_t album_numbers[MAX_BATCH_FILES];  // entry i's album; negative: none
+    // Entry i's track values as written into its tags (gain in dB, sample
+    // peak with 1.0 as full scale), final with its status; NaN when it got
+    // none (option off, failed, nothing measured).
+    double track_gain_db[MAX_BATCH_FILES];
+    double track_peak[MAX_BATCH_FILES];
 };
 
 // What the plan decided for an entry beyond its paths.
@@ -220,6 +233,7 @@ struct BatchEntry {
     TagList tags = {};
     std::string record_source = {};  // see AVConvert::record_sources; "" for no record
     uint8_t flags = 0;               // EntryFlag bits
+    int32_t album = -1;              // see AVConvert::album_numbers
 };
 
 // Writes the batch description before convert_batch: every entry's paths,

@@ -3,12 +3,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
 #include "engine/entry_steps.h"
 #include "engine/source_record.h"
+#include "engine/replaygain_tags.h"
 #include "engine/stream_copy.h"
+#include "engine/tag_rewrite.h"
 #include "engine/stream_info.h"
 
 extern "C" {
@@ -223,6 +226,32 @@ void default_layout_if_unspecified(AVChannelLayout *layout) {
 
 bool is_mp3_muxer(const AVOutputFormat *format) { return strcmp(format->name, "mp3") == 0; }
 
+// The source's loudness values describe the source; with loudness tags on,
+// the MP3 gets its own instead.
+void drop_replaygain_tags(AVDictionary **metadata) {
+    std::vector<std::string> keys;
+    const AVDictionaryEntry *tag = nullptr;
+    while ((tag = av_dict_get(*metadata, "", tag, AV_DICT_IGNORE_SUFFIX)) != nullptr)
+        if (is_replaygain_key(tag->key)) keys.emplace_back(tag->key);
+    for (const std::string &key : keys) av_dict_set(metadata, key.c_str(), nullptr, 0);
+}
+
+// The track values, measured on the audio handed to the encoder, go into
+// the tag of the MP3 while nobody sees it yet: in place, into the room its
+// padding keeps for them. False when they could not be written.
+bool write_track_values(ConversionEntry &entry) {
+    entry.loudness.finish();
+    if (!entry.loudness.usable()) return true;  // nothing measured: no values
+    const ReplayGainValues values = replaygain_values(entry.loudness);
+    avio_flush(entry.pending_output->io());
+    if (entry.pending_output->io()->error < 0 ||
+        !write_user_texts_in_place(entry.pending_output->descriptor(), track_texts(values)))
+        return false;
+    entry.track_gain_db = replaygain_text_value(replaygain_gain_text(values.gain_db));
+    entry.track_peak = replaygain_text_value(replaygain_peak_text(values.peak));
+    return true;
+}
+
 bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encoder) {
     return decoder->sample_rate != encoder->sample_rate ||
            decoder->ch_layout.nb_channels != encoder->ch_layout.nb_channels ||
@@ -362,6 +391,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
                        ? RateControl::VariableQuality
                        : RateControl::ConstantBitRate),
       vbr_quality(ctx.vbr_quality),
+      replaygain(ctx.replaygain == 1),
       stop_requested(&ctx.stop_requested) {
     if (entry_index >= 0 && entry_index < MAX_BATCH_FILES) {
         input_path = ctx.input_paths[entry_index];
@@ -382,6 +412,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
     settings.id3_version = id3_version;
     settings.rate_control = rate_control;
     settings.vbr_quality = vbr_quality;
+    settings.replaygain = replaygain;
     record_settings = output_settings_text(settings, (flags & ENTRY_COPY_AUDIO) != 0, span);
 }
 
@@ -434,6 +465,13 @@ bool prepare_entry(ConversionEntry &entry) {
     }
     if (!add_source_record(entry, metadata)) return fail_entry(entry, FAILURE_OPEN_INPUT);
     const bool copy = (entry.flags & ENTRY_COPY_AUDIO) != 0;
+    // Loudness is measured on the audio handed to the encoder; frames copied
+    // as they are pass no encoder and get no loudness tags.
+    const bool loudness_tags = entry.replaygain && !copy && is_mp3_muxer(entry.output_format);
+    if (loudness_tags) {
+        drop_replaygain_tags(metadata);
+        output->metadata_header_padding = kReplayGainTagRoom;
+    }
     if (copy ? !open_stream_copy(entry) : !open_encoder(entry))
         return fail_entry(entry, entry.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS);
     // Only the MP3 muxer gets the cover (as an ID3v2 APIC frame).
@@ -465,6 +503,9 @@ bool prepare_entry(ConversionEntry &entry) {
     if (copy) return true;  // nothing between a decoder and an encoder
     if (const FailureReason opened = open_resampler_and_queues(entry); opened != FAILURE_NONE)
         return fail_entry(entry, opened);
+    if (loudness_tags && entry.pending_output != nullptr &&
+        !entry.loudness.start(entry.encoder_context->ch_layout.nb_channels, entry.encoder_context->sample_rate))
+        return fail_entry(entry, FAILURE_OUT_OF_MEMORY);
     return true;
 }
 
@@ -480,6 +521,10 @@ void finish_entry_output(ConversionEntry &entry) {
     if (trailer < 0 || (output->pb != nullptr && output->pb->error < 0)) entry.fail(entry.write_failure());
     if (!entry.failed && entry.audio_packets_written == 0 && !entry.stopping()) entry.fail(FAILURE_NO_AUDIO_DECODED);
     if (entry.failed || entry.audio_packets_written == 0) return;  // released, so never seen
+    if (!write_track_values(entry)) {
+        entry.fail(FAILURE_WRITE);
+        return;
+    }
 
     const std::string preferred = entry.output_path;
     // Our own earlier output of this source gives way in one step; a file

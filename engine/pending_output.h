@@ -83,6 +83,9 @@ public:
     // When this process started (wall clock): what a batch passes as
     // written_before, so that only earlier runs' leftovers qualify.
     static std::time_t process_start_time();
+    // The file itself (read and write), for a last change to what io()
+    // wrote before the file is put in place; -1 when there is none.
+    int descriptor() const { return fd_; }
 
 private:
     static constexpr long kMaxNumber = 100000;

@@ -174,6 +174,12 @@ void carry_end_discard(ConversionEntry &entry, AVPacket *packet) {
     AV_WL32(skip + 4, static_cast<uint32_t>(std::min<int64_t>(entry.end_discard, UINT32_MAX)));
 }
 
+// The first `samples` samples of encode_buffer, the audio about to be
+// encoded, to the loudness measure (when there is one).
+void measure_frame(ConversionEntry &entry, int samples) {
+    entry.loudness.add(entry.encode_buffer.get(), entry.encoder_context->sample_fmt, frame_unit(entry), samples);
+}
+
 bool muxer_takes_last_discard(const ConversionEntry &entry) {
     const AVFormatContext *output = entry.output_context.get();
     return output != nullptr && output->oformat != nullptr && strcmp(output->oformat->name, "mp3") == 0;
@@ -241,6 +247,7 @@ void encode_ready_frames(ConversionEntry &entry) {
     const size_t unit = frame_unit(entry);
     while (queued_bytes(entry) >= unit) {
         take_frame(entry);
+        measure_frame(entry, entry.encoder_context->frame_size);
         if (encode_and_write_frame(entry, entry.encoder_context->frame_size) == WriteResult::Failed) return;
     }
 }
@@ -320,6 +327,7 @@ void flush_sample_queue(ConversionEntry &entry) {
     while (av_fifo_can_read(entry.sample_fifos[0].get()) > 0) {
         const int samples = take_frame(entry);
         if (short_last_frame && samples == 0) continue;  // less than one sample: nothing to encode
+        measure_frame(entry, samples);  // the audio, not the padding
         if (encode_and_write_frame(entry, short_last_frame ? samples : encoder->frame_size) == WriteResult::Failed) return;
     }
 }

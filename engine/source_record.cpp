@@ -146,6 +146,7 @@ std::string output_settings_text(const BatchSettings &settings, bool copy_audio,
                                         std::to_string(settings.channels) + "ch";
     text += settings.tag_mode == TagMode::AllTagsAndCover ? "/alltags" : "/basictags";
     text += settings.id3_version == Id3Version::V2_3 ? "/id3v2.3" : "/id3v2.4";
+    if (settings.replaygain) text += "/replaygain";
     // A part of a source (a track of a disc image) is another output of it.
     if (!span.whole())
         text += "/span" + std::to_string(span.start) + "-" + std::to_string(span.end) + "@" + std::to_string(span.rate);

@@ -124,6 +124,11 @@ PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current
     //% "An MP3 above the chosen bit rate is still converted to the smaller size."
     copyMp3->setToolTip(qtTrId("prefs.copy_mp3.tip"));
     form->addRow(QString(), copyMp3);
+    //% "Loudness tags (ReplayGain)"
+    replayGain = new QCheckBox(qtTrId("prefs.replaygain"), this);
+    replayGain->setObjectName(QStringLiteral("replayGainCheck"));
+    replayGain->setChecked(current.replaygain);
+    form->addRow(QString(), replayGain);
     fileNames = new FileNamesBox(this, current, std::move(preview));
     column->addWidget(fileNames);
 
@@ -163,6 +168,7 @@ Preferences PreferencesDialog::chosen() const {
     p.keep_folder_structure = keepFolders->isChecked();
     p.existing_output = static_cast<ExistingOutput>(existingOutputs->currentIndex());
     p.copy_mp3_sources = copyMp3->isChecked();
+    p.replaygain = replayGain->isChecked();
     fileNames->apply(p);
     return p;
 }

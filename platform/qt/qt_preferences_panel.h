@@ -36,6 +36,7 @@ public:
     QLabel *vbrText = nullptr;
     QComboBox *workers = nullptr;
     QCheckBox *keepFolders = nullptr;
+    QCheckBox *replayGain = nullptr;
     FileNamesBox *fileNames = nullptr;
     QComboBox *existingOutputs = nullptr;
     QCheckBox *copyMp3 = nullptr;

@@ -649,6 +649,10 @@
         <extracomment>Why a cue sheet was not added: its times go backwards.</extracomment>
         <translation>die Zeiten der Cue-Datei sind nicht in der richtigen Reihenfolge</translation>
     </message>
+    <message id="prefs.replaygain">
+        <source>Loudness tags (ReplayGain)</source>
+        <translation>Lautheits-Tags (ReplayGain)</translation>
+    </message>
     <message id="notify.title">
         <source>mp3mill</source>
         <extracomment>Title of the desktop notification at the end of a batch.</extracomment>

@@ -25,6 +25,7 @@ platform::Preferences everyOption() {
     p.vbr_quality = 4;
     p.worker_count = 1;
     p.keep_folder_structure = true;
+    p.replaygain = true;
     p.existing_output = ExistingOutput::Update;
     p.copy_mp3_sources = true;
     return p;
@@ -94,9 +95,16 @@ TEST(Preferences, FolderStructureKeptOrFlatAndTheBatchGetsThePreferences) {
     EXPECT_EQ(settings.rate_control, RateControl::VariableQuality);
     EXPECT_EQ(settings.vbr_quality, 4);
     EXPECT_EQ(settings.worker_count, 1);
+    EXPECT_TRUE(settings.replaygain);
     Paths outputsHandedOver;
-    for (const BatchEntry &entry : w.runner.starts[0].entries) outputsHandedOver.push_back(entry.output);
+    std::vector<int32_t> albums;
+    for (const BatchEntry &entry : w.runner.starts[0].entries) {
+        outputsHandedOver.push_back(entry.output);
+        albums.push_back(entry.album);
+    }
     EXPECT_EQ(outputsHandedOver, kept);
+    // Three folders, no album tags: three albums.
+    EXPECT_EQ(albums, (std::vector<int32_t>{0, 1, 2}));
     // The subfolders exist before the runner writes into them.
     EXPECT_TRUE(fs::is_directory(out / "D/sub"));
 }

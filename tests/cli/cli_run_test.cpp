@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -271,6 +272,36 @@ TEST_F(CliRun, ADiscImageWithItsSheetBecomesItsTracks) {
     EXPECT_EQ(fixtures::readMedia(out("01 One.mp3")).decodedSamples, (75 + 20) * 588);
     EXPECT_EQ(fixtures::readMedia(out("02 Two.mp3")).decodedSamples,
               fixtures::readMedia(in("album/disc.flac")).decodedSamples - (75 + 20) * 588);
+}
+
+// --replaygain: every MP3 gets its track values (the JSON line has them as
+// the tags hold them) and the album values of its album: the files of one
+// folder with one album tag share theirs, the untagged files of a folder
+// have an album of their own.
+TEST_F(CliRun, LoudnessTagsByAlbum) {
+    fs::create_directories(dir / "in" / "A");
+    ASSERT_TRUE(fixtures::makeTone(dir / "in" / "A" / "1.flac", 1.0, 44100, 2, {"-metadata", "album=X"}));
+    ASSERT_TRUE(fixtures::makeTone(dir / "in" / "A" / "2.flac", 2.0, 44100, 2,
+                                   {"-metadata", "album=X", "-af", "volume=0.2"}));
+    ASSERT_TRUE(fixtures::makeTone(dir / "in" / "A" / "3.flac", 1.0, 44100, 2, {"-af", "volume=0.5"}));
+    EXPECT_EQ(run({"--replaygain", "--json", "-q", "-o", out(""), in("A"), in("good.flac")}), 0) << stderr_;
+
+    std::map<std::string, std::map<std::string, std::string>> tags;
+    for (const char *name : {"1.mp3", "2.mp3", "3.mp3", "good.mp3"}) tags[name] = fixtures::readMedia(out(name)).tags;
+    const std::regex values(R"re("output":"[^"]*/([^/"]+)","status":"converted".*"track_gain":(-?[0-9.]+),"track_peak":([0-9.]+)\})re");
+    int lines = 0;
+    for (std::sregex_iterator it(stdout_.begin(), stdout_.end(), values), end; it != end; ++it, ++lines) {
+        const auto &file = tags.at((*it)[1]);
+        EXPECT_EQ((*it)[2].str() + " dB", file.at("REPLAYGAIN_TRACK_GAIN"));
+        EXPECT_EQ((*it)[3].str(), file.at("REPLAYGAIN_TRACK_PEAK"));
+    }
+    EXPECT_EQ(lines, 4) << stdout_;
+    EXPECT_EQ(tags["1.mp3"].at("REPLAYGAIN_ALBUM_GAIN"), tags["2.mp3"].at("REPLAYGAIN_ALBUM_GAIN"));
+    EXPECT_NE(tags["1.mp3"].at("REPLAYGAIN_ALBUM_GAIN"), tags["1.mp3"].at("REPLAYGAIN_TRACK_GAIN"));
+    for (const char *alone : {"3.mp3", "good.mp3"}) {
+        EXPECT_EQ(tags[alone].at("REPLAYGAIN_ALBUM_GAIN"), tags[alone].at("REPLAYGAIN_TRACK_GAIN")) << alone;
+        EXPECT_EQ(tags[alone].at("REPLAYGAIN_ALBUM_PEAK"), tags[alone].at("REPLAYGAIN_TRACK_PEAK")) << alone;
+    }
 }
 
 }  // namespace

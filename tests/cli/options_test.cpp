@@ -120,3 +120,17 @@ TEST(CliOptions, UsageErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliOptions, ReplayGainAsksForLoudnessTags) {
+    for (const auto &[args, expected] : std::vector<std::pair<Args, bool>>{{{"-o", "out", "a"}, false},
+                                                                            {{"--replaygain", "-o", "out", "a"}, true},
+                                                                            {{"-o", "out", "a", "--replaygain"}, true}}) {
+        const cli::ParseResult result = cli::parseArguments(args);
+        ASSERT_TRUE(std::holds_alternative<cli::Options>(result));
+        EXPECT_EQ(std::get<cli::Options>(result).settings.replaygain, expected);
+    }
+}
+
+}  // namespace

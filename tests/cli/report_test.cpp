@@ -98,3 +98,27 @@ TEST(CliReport, StatusLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// With loudness tags asked for, every line has the track values as the
+// tags hold them, null where the input got none.
+TEST(CliReport, JsonLinesWithLoudnessTags) {
+    using cli::Outcome;
+    using cli::Status;
+    Outcome converted{"a.flac", "o/a.mp3", Status::Converted, "", 1500, true, -6.52, 0.988553};
+    EXPECT_EQ(cli::jsonLine(converted),
+              R"({"input":"a.flac","output":"o/a.mp3","status":"converted","reason":null,"seconds":1.500,)"
+              R"("track_gain":-6.52,"track_peak":0.988553})");
+    Outcome silent{"s.wav", "o/s.mp3", Status::Converted, "", 2000, true, 0.0, 0.0};
+    EXPECT_EQ(cli::jsonLine(silent),
+              R"({"input":"s.wav","output":"o/s.mp3","status":"converted","reason":null,"seconds":2.000,)"
+              R"("track_gain":0.00,"track_peak":0.000000})");
+    Outcome refused{"c.bin", std::nullopt, Status::Refused, "not media", 0, true};
+    EXPECT_EQ(cli::jsonLine(refused),
+              R"({"input":"c.bin","output":null,"status":"refused","reason":"not media","seconds":0.000,)"
+              R"("track_gain":null,"track_peak":null})");
+    EXPECT_EQ(cli::textLine(converted), "converted a.flac -> o/a.mp3");
+}
+
+}  // namespace

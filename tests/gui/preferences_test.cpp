@@ -55,6 +55,8 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     EXPECT_EQ(d->workers->count(), 1 + available_cpu_count());
     EXPECT_EQ(d->workers->currentIndex(), 0);
     EXPECT_FALSE(d->keepFolders->isChecked());
+    EXPECT_FALSE(d->replayGain->isChecked());
+    EXPECT_EQ(d->replayGain->text(), QStringLiteral("Loudness tags (ReplayGain)"));
     EXPECT_EQ(d->existingOutputs->currentIndex(), 0);
     EXPECT_EQ(d->existingOutputs->itemText(2), QStringLiteral("Update it when the source has changed"));
     EXPECT_FALSE(d->copyMp3->isChecked());
@@ -76,6 +78,7 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
               QStringLiteral("V2 ≈ 190 kbit/s"));
     d->workers->setCurrentIndex(1);
     d->keepFolders->setChecked(true);
+    d->replayGain->setChecked(true);
     d->existingOutputs->setCurrentIndex(2);
     d->copyMp3->setChecked(true);
     finish(d, QDialogButtonBox::Ok);
@@ -87,6 +90,7 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     expected.vbr_quality = 2;
     expected.worker_count = 1;
     expected.keep_folder_structure = true;
+    expected.replaygain = true;
     expected.existing_output = ExistingOutput::Update;
     expected.copy_mp3_sources = true;
     EXPECT_EQ(controller().preferences(), expected);
