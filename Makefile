@@ -41,6 +41,7 @@ bench: build
 	./build/bench/mp3mill_split_bench
 	./build/bench/mp3mill_library_update_bench
 	./build/bench/mp3mill_cue_bench
+	./build/bench/mp3mill_cover_bench
 
 clean:
 	rm -rf build build-asan build-tsan

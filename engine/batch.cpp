@@ -1,6 +1,7 @@
 // The batch loop: up to worker_count entries converted at once, each through
 // its own ConversionEntry, while the record shows the batch as one list
 // converted in order (current_index is the lowest entry not yet finished).
+#include <malloc.h>
 #include <syslog.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "engine/album_loudness.h"
 #include "engine/conversion_entry.h"
+#include "engine/folder_covers.h"
 #include "engine/engine.h"
 #include "engine/split_work.h"
 #include "engine/stream_copy.h"
@@ -31,6 +33,8 @@ namespace {
 // What the workers of one batch share besides the record.
 class BatchRun {
 public:
+    FolderCovers covers;  // the sources' folder covers, read once per folder
+
     BatchRun(AVConvert *ctx, int32_t count)
         : albums(ctx->replaygain == 1, ctx->album_numbers, count),
           ctx_(ctx),
@@ -322,6 +326,7 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
     try {
         auto entry = std::make_unique<ConversionEntry>(*ctx, i);
         entry->decoder_threads = decoder_threads;
+        entry->covers = &run.covers;
         if (entry->flags & ENTRY_SKIP) {
             prepared(nullptr);
             ctx->file_status[i].store(FILE_STATUS_SKIPPED, std::memory_order_relaxed);
@@ -390,7 +395,17 @@ void remove_stale_temporaries(const AVConvert *ctx, int32_t count) {
 
 }  // namespace
 
+// Large blocks (a cover picture's ID3v2 frame, built in a growing buffer)
+// go back to the system when freed. By default the allocator raises that
+// threshold to the largest block freed so far and keeps such blocks in each
+// worker thread's arena: a 5 MB cover then stays resident once per worker.
+static void return_large_blocks_to_the_system() {
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
+}
+
 void convert_batch(AVConvert *ctx) {
+    return_large_blocks_to_the_system();
     const int32_t count = ctx->file_count.load(std::memory_order_relaxed);
     // More entries than the tables hold (or fewer than none) cannot be a real
     // list (the window refuses them). Converting a cut-down list would leave

@@ -18,6 +18,8 @@
 #include "engine/loudness.h"
 #include "engine/pending_output.h"
 
+class FolderCovers;
+
 extern "C" {
 #include <libavutil/samplefmt.h>
 }
@@ -81,6 +83,9 @@ struct ConversionEntry {
     // carrying one attached picture, and that picture's packet, written
     // right after the header. Absent when the entry has no cover.
     AVStream *cover_stream = nullptr;  // owned by output_context
+    // The batch's covers of source folders, shared by its entries; NULL:
+    // the entry looks for its folder's cover itself.
+    FolderCovers *covers = nullptr;
     ffmpeg::PacketPtr cover_packet;
 
     ffmpeg::ResamplerPtr resampler;

@@ -7,6 +7,7 @@
 
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
+#include "engine/folder_covers.h"
 #include "engine/entry_steps.h"
 #include "engine/source_record.h"
 #include "engine/replaygain_tags.h"
@@ -97,10 +98,6 @@ void copy_entry_tags(AVDictionary **to, const AVDictionary *from, TagMode tag_mo
         if (tag_mode == TagMode::AllTagsAndCover || key_in(tag->key, kPlainKeys)) av_dict_set(to, tag->key, tag->value, 0);
 }
 
-// Picture codecs the ID3v2 writer can name in an APIC frame.
-bool is_cover_codec(AVCodecID id) {
-    return id == AV_CODEC_ID_MJPEG || id == AV_CODEC_ID_PNG || id == AV_CODEC_ID_GIF || id == AV_CODEC_ID_BMP;
-}
 
 // The input's first attached picture in a codec the output can carry, -1
 // when none. A video stream that is not an attached picture is no cover.
@@ -114,41 +111,6 @@ int32_t find_attached_picture(const AVFormatContext *input) {
     return -1;
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The picture file beside the source that serves as its cover: named cover,
-// folder or front (in that preference), .jpg, .jpeg or .png, any letter
-// case. Of several equal candidates the first by name, so the choice does
-// not depend on the order the folder lists its files in. Empty when none.
-std::filesystem::path find_cover_file(const char *input_path) {
-    namespace fs = std::filesystem;
-    static const char *const kStems[] = {"cover", "folder", "front"};
-    std::error_code error;
-    const fs::path folder = fs::path(input_path).parent_path();
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
-    if (error) return {};
-    fs::path best;
-    int best_rank = 0;
-    for (const fs::directory_entry &file : it) {
-        const std::string stem = lower(file.path().stem().string());
-        const std::string extension = lower(file.path().extension().string());
-        if (extension != ".jpg" && extension != ".jpeg" && extension != ".png") continue;
-        const auto found = std::find_if(std::begin(kStems), std::end(kStems),
-                                        [&](const char *name) { return stem == name; });
-        if (found == std::end(kStems)) continue;
-        const int rank = static_cast<int>(found - std::begin(kStems)) + 1;
-        if (!file.is_regular_file(error)) continue;
-        if (best.empty() || rank < best_rank || (rank == best_rank && file.path() < best)) {
-            best = file.path();
-            best_rank = rank;
-        }
-    }
-    return best;
-}
 
 // Adds the output's cover stream with the picture's parameters and keeps the
 // picture's packet (bytes as they are) for after the header. The source is
@@ -157,7 +119,7 @@ std::filesystem::path find_cover_file(const char *input_path) {
 bool add_cover_stream(ConversionEntry &entry) {
     const AVCodecParameters *parameters = nullptr;
     const AVDictionary *picture_tags = nullptr;
-    ffmpeg::InputPtr cover_file;
+    std::shared_ptr<const FolderCover> folder_cover;
     entry.cover_packet.reset(av_packet_alloc());
     if (entry.cover_packet == nullptr) return false;
 
@@ -167,26 +129,16 @@ bool add_cover_stream(ConversionEntry &entry) {
         parameters = picture->codecpar;
         picture_tags = picture->metadata;
     } else {
-        const std::filesystem::path path = find_cover_file(entry.input_path);
-        if (path.empty()) {
+        // The folder's picture, shared with the other entries of the folder.
+        std::string folder = std::filesystem::path(entry.input_path).parent_path().string();
+        if (folder.empty()) folder = ".";
+        FolderCovers own;  // an entry converted on its own (tests) looks for itself
+        folder_cover = (entry.covers != nullptr ? entry.covers : &own)->of(folder);
+        if (folder_cover == nullptr || av_packet_ref(entry.cover_packet.get(), folder_cover->packet.get()) < 0) {
             entry.cover_packet.reset();
-            return true;
+            return folder_cover == nullptr;
         }
-        // The image2 demuxer reads the whole file as one packet; without a
-        // pattern the path is taken literally, '%' included.
-        AVDictionary *options = nullptr;
-        av_dict_set(&options, "pattern_type", "none", 0);
-        AVFormatContext *opened = nullptr;
-        const int open = open_source_file(&opened, path.c_str(), av_find_input_format("image2"), &options) == FAILURE_NONE ? 0 : -1;
-        const ffmpeg::DictionaryPtr unused_options(options);
-        cover_file.reset(opened);  // NULL after a failed open
-        if (open < 0 || avformat_find_stream_info(opened, nullptr) < 0 || opened->nb_streams != 1 ||
-            !is_cover_codec(opened->streams[0]->codecpar->codec_id) ||
-            av_read_frame(opened, entry.cover_packet.get()) < 0) {
-            entry.cover_packet.reset();  // an unreadable picture is no cover
-            return true;
-        }
-        parameters = opened->streams[0]->codecpar;
+        parameters = folder_cover->parameters.get();
     }
 
     entry.cover_stream = avformat_new_stream(entry.output_context.get(), nullptr);
