@@ -340,11 +340,11 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
         }
         if (prepare_entry(*entry)) {
             const bool copy = (entry->flags & ENTRY_COPY_AUDIO) != 0;
-            if (const std::optional<split::Plan> plan = copy ? std::nullopt : split::plan_entry(*entry)) {
-                // The segments' encoders are fed apart from the entry's
-                // pipeline: the entry's own measure would hear nothing, so
-                // a split output gets no loudness values (never silence's).
-                entry->loudness = LoudnessMeasure();
+            // With loudness tags on, an entry is encoded in one piece: the
+            // segments' encoders are fed apart from the entry's pipeline, so
+            // its measure would hear nothing of a split output.
+            const bool one_piece = copy || ctx->replaygain == 1;
+            if (const std::optional<split::Plan> plan = one_piece ? std::nullopt : split::plan_entry(*entry)) {
                 auto work = std::make_shared<split::SplitWork>(std::move(entry), *plan);
                 prepared(std::move(work));
                 return;  // the segments finish it

@@ -209,18 +209,18 @@ TEST_F(ReplayGainTest, SourceValuesCopiedOnlyWithoutTheOption) {
     EXPECT_EQ(gainOf(gain), convert_context_get()->track_gain_db[0]);
 }
 
-// An entry encoded in segments is not heard by its own measure: it gets no
-// loudness values (never the 0 dB of silence), and its album none either.
-TEST_F(ReplayGainTest, ASplitOutputGetsNoValuesRatherThanWrongOnes) {
+// An entry long enough to be split is encoded in one piece when loudness is
+// measured, so it gets its values and its album too.
+TEST_F(ReplayGainTest, ALongEntryIsMeasuredWhole) {
     split::set_segment_size_for_tests(49, 4);
     const bool done = convert({"speech.flac", "pop.flac"}, {0, 0}, "split", withLoudness());
     split::set_segment_size_for_tests(0, 0);
     ASSERT_TRUE(done);
     const fixtures::MediaInfo speech = fixtures::readMedia(out("split", "speech.flac"));
     EXPECT_GT(speech.decodedSamples, 0);
-    EXPECT_EQ(speech.tags.count("REPLAYGAIN_TRACK_GAIN"), 0u);
-    EXPECT_TRUE(std::isnan(convert_context_get()->track_gain_db[0]));
-    EXPECT_EQ(fixtures::readMedia(out("split", "pop.flac")).tags.count("REPLAYGAIN_ALBUM_GAIN"), 0u);
+    EXPECT_EQ(speech.tags.count("REPLAYGAIN_TRACK_GAIN"), 1u);
+    EXPECT_FALSE(std::isnan(convert_context_get()->track_gain_db[0]));
+    EXPECT_EQ(fixtures::readMedia(out("split", "pop.flac")).tags.count("REPLAYGAIN_ALBUM_GAIN"), 1u);
 }
 
 }  // namespace
