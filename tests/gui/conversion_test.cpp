@@ -47,7 +47,9 @@ TEST_F(WindowConversion, ConvertsTwoFilesEndToEnd) {
 
     w.convertButton->click();
     EXPECT_EQ(guitest::shownState(shell->layout()), 3);
-    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 1; }, 60000));
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 1; }, 60000))
+        << "view " << guitest::shownState(shell->layout()) << ", " << panels.alerts.size() << " alert(s)"
+        << (panels.alerts.empty() ? "" : ": " + panels.alerts.front().message);
     EXPECT_TRUE(shell->controller().jobList().empty());
     EXPECT_TRUE(panels.alerts.empty());
 
@@ -80,6 +82,7 @@ TEST_F(WindowConversion, EscapeCancelsTheBatch) {
     w.convertButton->click();
     ASSERT_EQ(guitest::shownState(shell->layout()), 3);
     ASSERT_TRUE(guitest::waitFor([&] { return w.indicator->value() > 0; }, 60000));
+    ASSERT_TRUE(guitest::activate(w.window));
     QTest::keyClick(w.window, Qt::Key_Escape);
     EXPECT_EQ(guitest::shownState(shell->layout()), 1);
     ASSERT_TRUE(guitest::waitFor([&] { return !panels.alerts.empty(); }, 60000));

@@ -50,6 +50,11 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+bool activate(QWidget *window) {
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, 60000);
+}
+
 void WindowTest::start(std::string helpBase) {
     desktop::ShellOptions options;
     options.helpBaseUrl = std::move(helpBase);

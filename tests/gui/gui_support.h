@@ -56,7 +56,13 @@ void dropFiles(QWidget *target, const std::vector<std::filesystem::path> &files)
 // A left click at a point of the widget.
 void click(QWidget *widget, QPoint at);
 
-// Runs the event loop until the condition holds (at most timeoutMs).
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000);
+// Runs the event loop until the condition holds (at most timeoutMs: a
+// generous deadline, since a loaded machine under a sanitizer is slow).
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
+
+// Makes the window the active one again and waits until it is: keys go to
+// the active window, and an intake slow enough to show the busy dialog
+// leaves none active on the offscreen platform when the dialog closes.
+bool activate(QWidget *window);
 
 }  // namespace guitest

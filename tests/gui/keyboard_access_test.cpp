@@ -36,6 +36,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(w().window));
         guitest::dropFiles(w().dropArea, {dir / "a.wav", dir / "b.wav"});
         ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 2; }));
+        ASSERT_TRUE(guitest::activate(w().window));
     }
     fixtures::TempDir dir;
 };
