@@ -137,6 +137,8 @@ void MainWindowController::refreshProgree() {
     outlets.mIndicator->setDoubleValue(shownPercent_);
     outlets.mDisplayProgress->setIntegerValue(shownPercent_);
     showOverallProgress(batch.filesFinished, shownPercent_, count);
+    if (services_.launcher != nullptr)
+        services_.launcher->show(shownPercent_ / 100.0, std::max(0, count - batch.filesFinished));
 
     if (batch.stopRequested) {
         stopTimer();
@@ -187,6 +189,7 @@ void MainWindowController::removeFinishedSources(const BatchSnapshot &batch) {
 }
 
 void MainWindowController::workFinished() {
+    if (services_.launcher != nullptr) services_.launcher->clear();
     returnToFirstState(outlets.mThirdView);
     jobs_.removeAll();
     // At its end every entry has its outcome (the runner itself may not have
@@ -199,6 +202,7 @@ void MainWindowController::workFinished() {
 
 void MainWindowController::action_cancel_processing() {
     stopTimer();
+    if (services_.launcher != nullptr) services_.launcher->clear();
     // Not waited for: the runner finishes the files in flight in the
     // background; the next probe or start waits for it.
     runner_.requestStop();

@@ -91,11 +91,13 @@ void MainWindowController::reportBatch() {
         takeWaitingFiles();
         return;
     }
+    // Asked before any alert of the report takes the keyboard.
+    const bool behindOtherWindows = !outlets.mMainWindow->isActive();
     const BatchSnapshot batch = runner_.snapshot();
     const int32_t end = batch.currentIndex;
     std::vector<std::string> lines, outputs;
     std::vector<joblist::Job> notConverted;
-    std::size_t converted = 0, notStarted = 0, skipped = 0;
+    std::size_t converted = 0, notStarted = 0, skipped = 0, failed = 0;
     bool upToDate = false;
     const auto text = [this](const char *key) { return localizedText(key); };
     for (std::size_t i = 0; i < batchJobs_.size(); ++i) {
@@ -112,6 +114,7 @@ void MainWindowController::reportBatch() {
                                                  {name, clock(written), clock(static_cast<int64_t>(job.aDuration))}));
             continue;
         case joblist::EntryOutcome::Failed:
+            ++failed;
             lines.push_back(name + ": " + text(failureKey(entry.failureReason)));
             break;
         case joblist::EntryOutcome::NotStarted:
@@ -144,8 +147,8 @@ void MainWindowController::reportBatch() {
     batchDecisions_.clear();
 
     // The start view tells how many converted, whatever became of the rest.
-    batchDecisions_.clear();
     showBatchSummary(converted, skipped, upToDate, commonFolder(outputs));
+    if (behindOtherWindows) notifyBatchEnd(converted, failed, notConverted.size() - failed);
     if (!lines.empty()) {
         std::string detail;
         for (const std::string &line : lines) detail += (detail.empty() ? "" : "\n") + line;
@@ -161,6 +164,21 @@ void MainWindowController::reportBatch() {
         }
     }
     takeWaitingFiles();
+}
+
+void MainWindowController::notifyBatchEnd(std::size_t converted, std::size_t failed, std::size_t other) {
+    if (services_.notifications == nullptr) return;
+    std::string body;
+    if (failed + other == 0)
+        body = fillPlaceholders(localizedText(converted == 1 ? text::kConvertedOne : text::kConvertedMany),
+                                {std::to_string(converted)});
+    else
+        body = fillPlaceholders(localizedText(text::kNotifyWithFailures),
+                                {std::to_string(converted), std::to_string(failed), std::to_string(other)});
+    const std::string folder = convertedFolder_;
+    services_.notifications->notify(localizedText(text::kNotifyTitle), body,
+                                    folder.empty() ? std::string() : localizedText(text::kNotifyOpenFolder),
+                                    [this, folder] { services_.workspace->openFolder(folder); });
 }
 
 void MainWindowController::keepJobs(std::vector<joblist::Job> jobs) {

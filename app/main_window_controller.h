@@ -21,6 +21,7 @@
 #include "joblist/cue_sheet.h"
 #include "joblist/file_probe.h"
 #include "joblist/job_list.h"
+#include "platform/desktop_services.h"
 #include "platform/drawer.h"
 #include "platform/panels.h"
 #include "platform/preferences.h"
@@ -67,6 +68,14 @@ struct Outlets {
     platform::View *mOpenFolderButton = nullptr;   // beside it: opens the output folder
     platform::Slider *mSlider1 = nullptr;
     platform::Slider *mSlider2 = nullptr;
+};
+
+// What the quality panel shows: its title, the rate in force in words, and
+// whether the sliders choose it.
+struct QualityPanelText {
+    std::string title;
+    std::string rate;
+    bool slidersEnabled = true;
 };
 
 class MainWindowController : public platform::TableDataSource, public DragFilesDelegate {
@@ -142,6 +151,9 @@ public:
     void action_green_click();
     void action_trash_files(platform::CheckBox *checkBox);
     int64_t needTrash() const { return needTrash_; }
+    // The quality panel's texts for the bit rate or the variable quality
+    // level in force.
+    QualityPanelText qualityPanelText() const;
     void setNeedTrash(int64_t value) { needTrash_ = value; }
 
     // --- Preferences and remembered settings ---
@@ -226,6 +238,9 @@ private:
     void reportBatch();
     // skipped: how many were left as they were (upToDate: found up to date).
     void showBatchSummary(std::size_t converted, std::size_t skipped, bool upToDate, const std::string &folder);
+    // The desktop notification of a batch that ended while the window was
+    // not the active one.
+    void notifyBatchEnd(std::size_t converted, std::size_t failed, std::size_t other);
     // Puts the jobs that did not convert back in the list, ready to convert again.
     void keepJobs(std::vector<joblist::Job> jobs);
     // The names of the files running now, for the progress view.

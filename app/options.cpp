@@ -5,6 +5,8 @@
 
 #include "app/format.h"
 #include "app/main_window_controller.h"
+#include "app/preferences.h"
+#include "app/text_keys.h"
 #include "engine/batch_settings.h"
 
 namespace app {
@@ -93,6 +95,23 @@ void MainWindowController::action_green_click() {
 
 void MainWindowController::action_trash_files(platform::CheckBox *checkBox) {
     needTrash_ = checkBox->state() == platform::CheckStateOn ? 1 : 0;
+}
+
+QualityPanelText MainWindowController::qualityPanelText() const {
+    QualityPanelText text;
+    // While the preferences choose variable quality, its level stands in
+    // place of the bit rate, and the sliders rest.
+    if (preferences_.rate_control == RateControl::VariableQuality) {
+        text.title = localizedText(text::kQualityTitleVbr);
+        text.rate = fillPlaceholders(localizedText(text::kVbrLevel),
+                                     {std::to_string(preferences_.vbr_quality),
+                                      std::to_string(typicalVbrKbps(preferences_.vbr_quality))});
+        text.slidersEnabled = false;
+        return text;
+    }
+    text.title = localizedText(text::kQualityTitle);
+    text.rate = fillPlaceholders(localizedText(text::kQualityRate), {std::to_string(mSamplerate_ / 1000)});
+    return text;
 }
 
 }  // namespace app

@@ -70,6 +70,19 @@ inline constexpr const char kReportNotStarted[] = "report.not_started";
 inline constexpr const char kConvertedOne[] = "report.converted_one";
 inline constexpr const char kConvertedMany[] = "report.converted_many";
 inline constexpr const char kConvertedNone[] = "report.converted_none";
+// The quality panel: its title for a constant bit rate and for variable
+// quality, the rate in force (%1 kbit/s), and a variable quality level (%1)
+// with its typical rate (%2 kbit/s).
+inline constexpr const char kQualityTitle[] = "quality.title";
+inline constexpr const char kQualityTitleVbr[] = "quality.title_vbr";
+inline constexpr const char kQualityRate[] = "quality.current";
+inline constexpr const char kVbrLevel[] = "prefs.vbr_level";
+// The desktop notification when a batch ends behind other windows: its
+// title, its line when some files did not convert (%1 converted, %2 failed,
+// %3 neither), and its button.
+inline constexpr const char kNotifyTitle[] = "notify.title";
+inline constexpr const char kNotifyWithFailures[] = "notify.with_failures";
+inline constexpr const char kNotifyOpenFolder[] = "notify.open_folder";
 // The report's answers: keep the files that did not convert in the list, or not.
 inline constexpr const char kReportKeep[] = "report.keep";
 inline constexpr const char kReportDiscard[] = "report.discard";
@@ -125,6 +138,11 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
                                     kReportDiscard, kCueUnreadable, kCueNoTrack, kCueMissingFile, kCueUnusableFile,
                                     kCuePastTheEnd, kCueOutOfOrder, kConvertedOneUpToDate, kConvertedManyUpToDate,
-                                    kConvertedOneSkipped, kConvertedManySkipped, kReportSkippedNotOurs};
+                                    kConvertedOneSkipped, kConvertedManySkipped, kReportSkippedNotOurs, kNotifyWithFailures,
+                                    kNotifyOpenFolder, kQualityTitle, kQualityTitleVbr};
+// Not listed above: texts that read the same in every language the window
+// speaks (the program's name, "%1 kbit/s", "V%1 ≈ %2 kbit/s"); their
+// translations are checked like every other by the .ts test.
+
 
 }  // namespace app::text

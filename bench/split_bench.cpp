@@ -181,8 +181,13 @@ int main(int argc, char **argv) {
         if (ok) {
             fs::create_directories(dir / "out_short");
             fs::create_directories(dir / "out_fifty");
-            const Run many = spawnAndMeasure({cli.string(), "-q", "-o", (dir / "out_short").string(), shortDir.string()});
-            const Run few = spawnAndMeasure({cli.string(), "-q", "-o", (dir / "out_fifty").string(), longDir.string()});
+            // The report lines go nowhere: the converter's work alone is measured.
+            const auto quietly = [&cli](const fs::path &out, const fs::path &in) {
+                return spawnAndMeasure({"/bin/sh", "-c", "exec \"$0\" -q -o \"$1\" \"$2\" >/dev/null", cli.string(),
+                                        out.string(), in.string()});
+            };
+            const Run many = quietly(dir / "out_short", shortDir);
+            const Run few = quietly(dir / "out_fifty", longDir);
             ok = many.ok && few.ok;
             std::printf("\n2000 x 1 s WAV: %.2f s wall, %.2f s CPU; 40 x 50 s WAV: %.2f s wall, %.2f s CPU (load average %.1f)\n",
                         many.seconds, many.cpuSeconds, few.seconds, few.cpuSeconds, loadAverage());

@@ -134,6 +134,25 @@ namespace {
     //: Start view after a batch in which no file converted.
     //% "No file converted"
     QT_TRID_NOOP("report.converted_none"),
+    //: Title of the quality panel.
+    //% "MP3 quality"
+    QT_TRID_NOOP("quality.title"),
+    //: Title of the quality panel while the preferences choose variable quality.
+    //% "Variable quality"
+    QT_TRID_NOOP("quality.title_vbr"),
+    //: The bit rate in force; %1 is a number of kilobits per second.
+    //% "%1 kbit/s"
+    QT_TRID_NOOP("quality.current"),
+    //: Title of the desktop notification at the end of a batch.
+    //% "mp3mill"
+    QT_TRID_NOOP("notify.title"),
+    //: Desktop notification at the end of a batch in which not every file converted: %1 converted, %2 failed,
+    //: %3 neither (stopped or not started).
+    //% "%1 converted, %2 failed"
+    QT_TRID_NOOP("notify.with_failures"),
+    //: Button of the desktop notification: shows the folder of the converted files.
+    //% "Open Folder"
+    QT_TRID_NOOP("notify.open_folder"),
     //: Button of the end-of-batch alert: put the files that did not convert back in the list.
     //% "Keep in List"
     QT_TRID_NOOP("report.keep"),

@@ -1,6 +1,8 @@
-// The main window's layout: every view and control of the three states,
-// their platform adapters (the controller's outlets), and the wiring of the
-// window's commands to the controller.
+// The main window's layout: the window with its three state views (each a
+// class of its own that owns its widgets: first_state_view.h,
+// list_state_view.h, progress_state_view.h), their platform adapters (the
+// controller's outlets), and the wiring of the window's commands to the
+// controller.
 #pragma once
 
 #include <QPointer>
@@ -92,14 +94,7 @@ public:
     app::Outlets outlets() const;
 
 private:
-    QWidget *buildFirstView();
-    QWidget *buildSecondView();
-    QWidget *buildThirdView();
-    QWidget *buildQualityView(int stops, QSlider *&slider, QLabel *&title, QLabel *&rate, QPushButton *&switchButton,
-                              const QString &lowText, const QString &switchText);
-    QPushButton *helpButton(int state, QWidget *view);
     void showBitRate();
-    void nameForScreenReaders();
 
     Widgets w_;
     std::unique_ptr<QMainWindow> mainWindow_;

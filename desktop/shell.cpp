@@ -41,6 +41,12 @@ Shell::Shell(const ShellOptions &options)
     services.files = &files_;
     services.preferences = &preferencesPanel_;
     services.settings = &settings_;
+    if (options.notifications == nullptr)
+        notifications_ = std::make_unique<QtNotifications>(QStringLiteral("mp3mill"), QStringLiteral("org.mp3mill.mp3mill"));
+    services.notifications = options.notifications != nullptr ? options.notifications : notifications_.get();
+    if (options.launcher == nullptr)
+        launcher_ = std::make_unique<QtLauncherProgress>(QStringLiteral("application://org.mp3mill.mp3mill.desktop"));
+    services.launcher = options.launcher != nullptr ? options.launcher : launcher_.get();
     controller_ = std::make_unique<app::MainWindowController>(
         services, options.helpBaseUrl.empty() ? helpBaseUrl() : options.helpBaseUrl, runner_);
 

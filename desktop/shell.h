@@ -13,6 +13,7 @@
 #include "app/main_window_controller.h"
 #include "desktop/main_window_layout.h"
 #include "platform/qt/qt_busy_indicator.h"
+#include "platform/qt/qt_desktop_services.h"
 #include "platform/qt/qt_drawer.h"
 #include "platform/qt/qt_localization.h"
 #include "platform/qt/qt_panels.h"
@@ -37,6 +38,9 @@ struct ShellOptions {
     QLocale locale = QLocale();
     // The settings file kept between runs; empty: the application's usual one.
     QString settingsFile;
+    // Stand-ins for the desktop services (none: the session bus's).
+    platform::Notifications *notifications = nullptr;
+    platform::LauncherProgress *launcher = nullptr;
 };
 
 class Shell {
@@ -74,6 +78,9 @@ private:
     platform::qt::QtDrawerFactory drawers_;
     platform::qt::QtBusyIndicator busy_;
     platform::LocalFiles files_;
+    // Made only when no stand-in is given, so that tests never reach a bus.
+    std::unique_ptr<platform::qt::QtNotifications> notifications_;
+    std::unique_ptr<platform::qt::QtLauncherProgress> launcher_;
     // Outlives the controller, which waits for it when it goes.
     app::EngineBatchRunner runner_;
     std::unique_ptr<MainWindowLayout> layout_;

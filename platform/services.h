@@ -10,6 +10,8 @@ namespace platform {
 
 class Panels;
 class DrawerFactory;
+class Notifications;
+class LauncherProgress;
 class PreferencesPanel;
 class SettingsStore;
 
@@ -88,6 +90,8 @@ struct Services {
     FileService *files = nullptr;
     PreferencesPanel *preferences = nullptr;  // none: no preferences dialog
     SettingsStore *settings = nullptr;        // none: nothing is kept between runs
+    Notifications *notifications = nullptr;   // none: no desktop notifications
+    LauncherProgress *launcher = nullptr;     // none: no progress on the task bar
 };
 
 }  // namespace platform

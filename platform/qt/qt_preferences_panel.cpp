@@ -82,6 +82,9 @@ PreferencesDialog::PreferencesDialog(QWidget *parent, const Preferences &current
     vbrRow->addWidget(vbrText);
     //% "Quality:"
     form->addRow(qtTrId("prefs.vbr_quality"), vbrRow);
+    // The row's label names a layout, not the slider: the slider is named itself.
+    //% "Variable quality level"
+    vbrQuality->setAccessibleName(qtTrId("access.vbr_slider"));
     QObject::connect(vbrQuality, &QSlider::valueChanged, this, [this] { showVbrQuality(); });
     QObject::connect(encoding, &QComboBox::currentIndexChanged, this, [this] { showVbrQuality(); });
 
@@ -147,6 +150,8 @@ void PreferencesDialog::showVbrQuality() {
     //: second. Also shown in the window in place of the bit rate.
     //% "V%1 ≈ %2 kbit/s"
     vbrText->setText(qtTrId("prefs.vbr_level").arg(quality).arg(vbrKbps_(quality)));
+    // A screen reader says the level in words, not the slider's position.
+    vbrQuality->setAccessibleDescription(vbrText->text());
     const bool variable = encoding->currentIndex() == 1;
     vbrQuality->setEnabled(variable);
     vbrText->setEnabled(variable);

@@ -37,7 +37,11 @@ void QtWindow::allowResizingAbove(const Size &minimum) {
     window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
-bool QtWindow::isActive() const { return window_ && window_->isActiveWindow(); }
+bool QtWindow::isActive() const {
+    // A minimized window may keep the keyboard where no other window takes
+    // it; the user sees it no more all the same.
+    return window_ && window_->isActiveWindow() && !window_->isMinimized() && window_->isVisible();
+}
 
 void QtWindow::bringToFront() {
     if (!window_) return;

@@ -63,6 +63,7 @@
     </message>
     <message id="quality.title">
         <source>MP3 quality</source>
+        <extracomment>Title of the quality panel.</extracomment>
         <translation>MP3-Qualität</translation>
     </message>
     <message id="quality.high">
@@ -651,6 +652,25 @@
     <message id="prefs.replaygain">
         <source>Loudness tags (ReplayGain)</source>
         <translation>Lautheits-Tags (ReplayGain)</translation>
+    </message>
+    <message id="notify.title">
+        <source>mp3mill</source>
+        <extracomment>Title of the desktop notification at the end of a batch.</extracomment>
+        <translation>mp3mill</translation>
+    </message>
+    <message id="notify.with_failures">
+        <source>%1 converted, %2 failed</source>
+        <extracomment>Desktop notification at the end of a batch in which not every file converted: %1 converted, %2 failed, %3 neither (stopped or not started).</extracomment>
+        <translation>%1 umgewandelt, %2 gescheitert</translation>
+    </message>
+    <message id="notify.open_folder">
+        <source>Open Folder</source>
+        <extracomment>Button of the desktop notification: shows the folder of the converted files.</extracomment>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message id="access.vbr_slider">
+        <source>Variable quality level</source>
+        <translation>Stufe der variablen Qualität</translation>
     </message>
 </context>
 </TS>

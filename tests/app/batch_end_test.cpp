@@ -127,6 +127,56 @@ TEST_F(ThreeJobs, TheJobsNotConvertedCanBeKeptAndConvertedAgain) {
     EXPECT_EQ(w.runner.starts[1].entries[1].output, (out / "third.mp3").string());
 }
 
+// A batch that ends while the window is not the active one is told by a
+// desktop notification that leads to the outputs; none while it is active.
+TEST_F(ThreeJobs, TheEndBehindOtherWindowsIsNotified) {
+    w.localization.overrides["notify.with_failures"] = "%1 converted, %2 failed";
+    w.panels.alertAnswer = platform::ModalResponseCancel;
+    struct Case {
+        bool active;
+        uint8_t thirdStatus;
+        std::string body;  // "": nothing sent
+    };
+    for (const Case &c : {Case{true, FILE_STATUS_DONE, ""}, Case{false, FILE_STATUS_DONE, text("report.converted_many")},
+                          Case{false, FILE_STATUS_FAILED, "2 converted, 1 failed"}}) {
+        SCOPED_TRACE(c.body);
+        w.notifications.sent.clear();
+        w.workspace.folders.clear();
+        if (w.c().jobList().empty()) w.add(sources);
+        w.chooseFolder(out.path().string());
+        w.c().action_convert();
+        w.window.active = c.active;
+        w.runner.finishAll();
+        w.runner.setEntry(2, c.thirdStatus, c.thirdStatus == FILE_STATUS_FAILED ? FAILURE_WRITE : FAILURE_NONE, 1000);
+        ASSERT_TRUE(w.timers.latest()->fire());
+        if (c.body.empty()) {
+            EXPECT_TRUE(w.notifications.sent.empty());
+            continue;
+        }
+        ASSERT_EQ(w.notifications.sent.size(), 1u);
+        EXPECT_EQ(w.notifications.sent[0].title, text("notify.title"));
+        EXPECT_EQ(w.notifications.sent[0].body, c.body);
+        EXPECT_EQ(w.notifications.sent[0].actionLabel, text("notify.open_folder"));
+        w.notifications.sent[0].onAction();
+        EXPECT_EQ(w.workspace.folders, Paths{out.path().string()});
+    }
+}
+
+// The task bar follows the whole batch (never back) with the files left,
+// and is cleared at the end.
+TEST_F(ThreeJobs, TheTaskBarShowsTheWholeBatch) {
+    w.c().action_convert();
+    tick(0, 40, 0, 30);
+    tick(1, 10, 1, 20);
+    ASSERT_EQ(w.launcher.shown.size(), 2u);
+    EXPECT_EQ(w.launcher.shown[0], (std::pair<double, int64_t>{0.3, 3}));
+    EXPECT_EQ(w.launcher.shown[1], (std::pair<double, int64_t>{0.3, 2}));
+    EXPECT_TRUE(w.launcher.visible);
+    w.runner.finishAll();
+    ASSERT_TRUE(w.timers.latest()->fire());
+    EXPECT_FALSE(w.launcher.visible);
+}
+
 // Each outcome's line in the report, from the snapshot at the end.
 TEST_F(ThreeJobs, TheReportHasALineForEachFileThatDidNotConvertWhole) {
     w.localization.overrides["report.stopped"] = "%1 stopped at %2";

@@ -55,6 +55,8 @@ Window::Window(std::string helpBase, std::map<std::string, std::string> storedSe
     services.files = &files;
     services.preferences = &preferencesPanel;
     services.settings = &settings;
+    services.notifications = &notifications;
+    services.launcher = &launcher;
     controller = std::make_unique<app::MainWindowController>(services, std::move(helpBase), runner);
 
     app::Outlets &o = controller->outlets;

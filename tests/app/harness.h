@@ -76,6 +76,8 @@ struct Window {
     FakePreferencesPanel preferencesPanel;
     FakeSettingsStore settings;  // what the previous run kept
     FakeFiles files;
+    FakeNotifications notifications;
+    FakeLauncherProgress launcher;
     FakeBatchRunner runner;
 
     app::cuImageView dropArea;

@@ -81,4 +81,29 @@ TEST(Options, CheckBoxStateSetsNeedTrash) {
     }
 }
 
+// The quality panel says the bit rate in force, or, while the preferences
+// choose variable quality, the level with its typical rate and resting
+// sliders.
+TEST(Options, TheQualityPanelSaysWhatIsInForce) {
+    fakes::Window w;
+    w.localization.overrides["quality.current"] = "%1 kbit/s";
+    w.localization.overrides["prefs.vbr_level"] = "V%1 ≈ %2 kbit/s";
+    app::QualityPanelText text = w.c().qualityPanelText();
+    EXPECT_EQ(text.title, fakes::FakeLocalization::textFor("quality.title"));
+    EXPECT_EQ(text.rate, "320 kbit/s");
+    EXPECT_TRUE(text.slidersEnabled);
+    w.slider1.value = 33;
+    w.c().action_quality_slider1(&w.slider1);
+    EXPECT_EQ(w.c().qualityPanelText().rate, "192 kbit/s");
+
+    platform::Preferences variable;
+    variable.rate_control = RateControl::VariableQuality;
+    variable.vbr_quality = 2;
+    w.c().setPreferences(variable);
+    text = w.c().qualityPanelText();
+    EXPECT_EQ(text.title, fakes::FakeLocalization::textFor("quality.title_vbr"));
+    EXPECT_EQ(text.rate, "V2 ≈ 190 kbit/s");
+    EXPECT_FALSE(text.slidersEnabled);
+}
+
 }  // namespace

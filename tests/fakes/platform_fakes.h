@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/desktop_services.h"
 #include "platform/drawer.h"
 #include "platform/panels.h"
 #include "platform/preferences.h"
@@ -302,6 +303,34 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
+};
+
+class FakeNotifications : public platform::Notifications {
+public:
+    struct Sent {
+        std::string title, body, actionLabel;
+        std::function<void()> onAction;
+    };
+    bool notify(const std::string &title, const std::string &body, const std::string &actionLabel,
+                std::function<void()> onAction) override {
+        if (!serviceRuns) return false;
+        sent.push_back({title, body, actionLabel, std::move(onAction)});
+        return true;
+    }
+    bool serviceRuns = true;
+    std::vector<Sent> sent;
+};
+
+class FakeLauncherProgress : public platform::LauncherProgress {
+public:
+    void show(double fraction, int64_t filesLeft) override { shown.push_back({fraction, filesLeft}); visible = true; }
+    void clear() override {
+        ++clears;
+        visible = false;
+    }
+    std::vector<std::pair<double, int64_t>> shown;
+    int clears = 0;
+    bool visible = false;
 };
 
 class FakeWorkspace : public platform::Workspace {

@@ -63,6 +63,8 @@ void WindowTest::start(std::string helpBase) {
     options.log = &log;
     options.locale = locale;
     options.settingsFile = settingsFile();
+    options.notifications = &notifications;
+    options.launcher = &launcher;
     shell = std::make_unique<desktop::Shell>(options);
     shell->launch();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w().window));

@@ -44,6 +44,8 @@ protected:
     fakes::FakePanels panels = answeredOnTheEventLoop();
     fakes::FakeWorkspace workspace;
     fakes::FakeLog log;
+    fakes::FakeNotifications notifications;
+    fakes::FakeLauncherProgress launcher;
     std::unique_ptr<desktop::Shell> shell;
 };
 

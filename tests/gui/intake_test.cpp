@@ -98,6 +98,24 @@ TEST_F(IntakeTest, DropOnTheTableAddsToTheList) {
     EXPECT_EQ(inputs(), std::vector<std::string>{c.string()});
 }
 
+// Files from the command line (or a second start) take the usual road: a
+// file, a folder walked (its cover passed over), a junk file refused in the
+// one alert.
+TEST_F(IntakeTest, FilesFromOutsideAreTakenLikeADrop) {
+    fixtures::TempDir here;
+    fs::create_directories(here / "album");
+    fs::copy_file(b, here / "album" / "01.wav");
+    fixtures::writeRandomBytes(here / "album" / "cover.jpg", 512);
+    const fs::path junk = here / "notes.flac";
+    fixtures::writeRandomBytes(junk, 512);
+    controller().openFiles({a.string(), (here / "album").string(), junk.string()});
+    ASSERT_TRUE(guitest::waitFor([&] { return guitest::shownState(shell->layout()) == 2; }));
+    EXPECT_EQ(inputs(), (std::vector<std::string>{a.string(), (here / "album" / "01.wav").string()}));
+    ASSERT_EQ(panels.alerts.size(), 1u);
+    EXPECT_EQ(panels.alerts[0].informativeText.rfind("notes.flac: ", 0), 0u) << panels.alerts[0].informativeText;
+    EXPECT_EQ(panels.alerts[0].informativeText.find('\n'), std::string::npos) << "the cover is passed over";
+}
+
 TEST_F(IntakeTest, AFileThatIsNotMediaIsRefusedWithOneAlert) {
     const fs::path junk = dir->path() / "junk.mp3";
     fixtures::writeRandomBytes(junk, 4096);

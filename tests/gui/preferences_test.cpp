@@ -2,6 +2,7 @@
 // settings file that carries the choices to the next run.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -66,6 +67,15 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     EXPECT_TRUE(d->vbrQuality->isEnabled());
     d->vbrQuality->setValue(2);
     EXPECT_EQ(d->vbrText->text(), QStringLiteral("V2 ≈ 190 kbit/s"));
+    // Read by a screen reader: every control named, the level in words.
+    for (QWidget *control : d->findChildren<QWidget *>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisible()) continue;
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(access, nullptr);
+        EXPECT_FALSE(access->text(QAccessible::Name).trimmed().isEmpty()) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d->vbrQuality)->text(QAccessible::Description),
+              QStringLiteral("V2 ≈ 190 kbit/s"));
     d->workers->setCurrentIndex(1);
     d->keepFolders->setChecked(true);
     d->replayGain->setChecked(true);
@@ -95,7 +105,9 @@ TEST_F(PreferencesWindowTest, ButtonAndShortcutOpenTheDialogAndOkApplies) {
     ASSERT_TRUE(guitest::waitFor([&] { return dialog() != nullptr && dialog()->isVisible(); }));
     EXPECT_EQ(dialog()->chosen(), expected);
     dialog()->encoding->setCurrentIndex(0);
-    finish(dialog(), QDialogButtonBox::Cancel);
+    // Esc closes the dialog as Cancel does.
+    QTest::keyClick(dialog(), Qt::Key_Escape);
+    ASSERT_TRUE(guitest::waitFor([&] { return dialog() == nullptr; }));
     EXPECT_EQ(controller().preferences(), expected);
 
     controller().setPreferences(platform::Preferences{});

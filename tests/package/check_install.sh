@@ -41,7 +41,7 @@ else
     done
     # Nothing but the programs and their data: no build or test files.
     unexpected=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v -E \
-        '^\./(usr/?|usr/bin/?|usr/bin/[^/]+|usr/share/?|usr/share/(applications|metainfo|icons|man|mp3mill)(/.*)?|usr/share/doc(/.*)?)$' || true)
+        '^\./(usr/?|usr/bin/?|usr/bin/[^/]+|usr/share/?|usr/share/(applications|metainfo|icons|man|mp3mill|kio)(/.*)?|usr/share/doc(/.*)?)$' || true)
     [ -z "$unexpected" ] || fail "unexpected files in the package: $unexpected"
     root=$work/root
     dpkg-deb -x "$deb" "$root"
@@ -87,9 +87,19 @@ metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 need_file "$desktop"
 need_file "$metainfo"
 desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
-exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop" | head -n 1)
 [ -x "$prefix/bin/$exec_name" ] || fail "the desktop entry starts '$exec_name', which is not installed"
-icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+# Files handed over by the file manager; the types FFmpeg opens; the action.
+grep -qx 'Exec=mp3mill %F' "$desktop" || fail "the desktop entry does not start mp3mill %F"
+mime_types=$(sed -n 's/^MimeType=//p' "$desktop")
+for type in audio/flac audio/mpeg audio/x-wav audio/ogg video/mp4 video/x-matroska inode/directory; do
+    grep -q "\(^\|;\)$type;" <<<"$mime_types" || fail "MimeType lacks $type"
+done
+grep -q '^Actions=convert;' "$desktop" || fail "the desktop entry has no convert action"
+service_menu=$prefix/share/kio/servicemenus/mp3mill-convert.desktop
+need_file "$service_menu"
+grep -qx 'Exec=mp3mill %F' "$service_menu" || fail "the service menu does not start mp3mill %F"
+icon_name=$(sed -n 's/^Icon=//p' "$desktop" | head -n 1)
 for size in "${icon_sizes[@]}"; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon_name.png
     need_file "$icon"
@@ -103,6 +113,28 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
 for program in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
     [ -x "$prefix/bin/$program" ] || fail "metainfo names the program $program, which is not installed"
 done
+
+# The package installs and dpkg -r removes it all: in a scratch root with
+# a dpkg database of its own, so that the system is not touched.
+if [ "$mode" = deb ]; then
+    scratch=$work/dpkg
+    mkdir -p "$scratch/var/lib/dpkg/updates" "$scratch/var/lib/dpkg/info"
+    touch "$scratch/var/lib/dpkg/status"
+    dpkg_in=(dpkg --instdir="$scratch" --admindir="$scratch/var/lib/dpkg" --force-not-root --force-depends
+             --force-script-chrootless --log=/dev/null)
+    if "${dpkg_in[@]}" -i "$deb" >"$work/dpkg.log" 2>&1; then
+        for installed in usr/bin/mp3mill usr/share/applications/$app_id.desktop \
+                         usr/share/kio/servicemenus/mp3mill-convert.desktop; do
+            [ -e "$scratch/$installed" ] || fail "dpkg -i did not install $installed"
+        done
+        "${dpkg_in[@]}" -r mp3mill >>"$work/dpkg.log" 2>&1 || fail "dpkg -r mp3mill"
+        left=$(find "$scratch/usr" -type f 2>/dev/null | head -n 5 || true)
+        [ -z "$left" ] || fail "dpkg -r left files behind: $left"
+    else
+        cat "$work/dpkg.log" >&2
+        fail "dpkg -i $deb"
+    fi
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed in $root" >&2
