@@ -78,7 +78,7 @@ protected:
             lavfi(speech, {"-ac", "2", "-c:a", "flac"}, "speech.flac"),
             lavfi(pop, {"-c:a", "flac", "-metadata", "REPLAYGAIN_TRACK_GAIN=+9.99 dB"}, "pop.flac"),
             lavfi(surround, {"-c:a", "flac"}, "surround.flac"),
-            lavfi("anoisesrc=color=pink:amplitude=0.3:r=96000:d=3", {"-ac", "2", "-c:a", "flac"}, "hires.flac"),
+            lavfi("anoisesrc=color=pink:amplitude=0.3:r=96000:seed=3:d=3", {"-ac", "2", "-c:a", "flac"}, "hires.flac"),
             lavfi("sine=frequency=330:duration=3", {"-af", "volume=0.6", "-ac", "1"}, "mono.wav"),
             lavfi("anullsrc=r=44100:cl=stereo", {"-t", "3", "-c:a", "flac"}, "silence.flac"),
         }));
