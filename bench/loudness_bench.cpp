@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "bench/measured_run.h"
 
 extern char **environ;
 
@@ -28,29 +29,8 @@ namespace fs = std::filesystem;
 constexpr int kTracks = 16;
 constexpr int kRounds = 5;
 
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-    double cpuSeconds = 0;
-};
-
-Run spawnAndMeasure(std::vector<std::string> words) {
-    std::vector<char *> argv;
-    for (auto &w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) < 0) return run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                     usage.ru_stime.tv_usec / 1e6;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
+using bench::Run;
+using bench::spawnAndMeasure;
 
 // The child: --batch OUTDIR 0|1 IN... converts the inputs as one album.
 int batch(int argc, char **argv) {
