@@ -436,9 +436,10 @@ void convert_batch(AVConvert *ctx) {
 
     // Entries at once; the segments of a long entry can use every worker
     // asked for even when there are fewer entries. Never more than the
-    // descriptors left allow.
-    const int entry_workers = std::min(effective_worker_count(ctx->worker_count, count), descriptor_worker_limit());
-    const int workers = std::min(effective_worker_count(ctx->worker_count, MAX_BATCH_FILES), descriptor_worker_limit());
+    // descriptors and the address space left allow.
+    const int fits = resource_worker_limit();
+    const int entry_workers = std::min(effective_worker_count(ctx->worker_count, count), fits);
+    const int workers = std::min(effective_worker_count(ctx->worker_count, MAX_BATCH_FILES), fits);
     const int decoder_threads = entry_workers == 1 ? 2 : 1;
     BatchRun run(ctx, count);
     // Segments taken ahead of the join wait in memory: a few per worker.

@@ -282,9 +282,17 @@ int effective_worker_count(int32_t requested, int32_t count);
 // its limit (RLIMIT_NOFILE) leaves it now; at least 1.
 int descriptor_worker_limit();
 
+// The most workers the address space left under its limit (RLIMIT_AS) holds,
+// at least 1; under such a limit it also caps the malloc arenas, whose
+// reservations would otherwise take the space. INT_MAX without a limit.
+int address_space_worker_limit();
+
+// The lesser of the two: what a batch or an intake probe starts at most.
+int resource_worker_limit();
+
 // Converts entries 0..file_count-1, up to worker_count at once (fewer where
-// the descriptors left or the threads the system gives do not allow as
-// many); returns when
+// the descriptors or the address space left or the threads the system gives
+// do not allow as many); returns when
 // every started entry has ended. The caller has filled the record with
 // convert_batch_setup. A file_count beyond MAX_BATCH_FILES (or negative)
 // converts nothing and ends at once with current_index = file_count.

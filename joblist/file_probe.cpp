@@ -50,7 +50,7 @@ std::vector<ProbedFile> probeFiles(const std::vector<std::string> &paths) {
         }
     };
     std::vector<std::jthread> threads;
-    const int probes = std::min(effective_worker_count(0, count), descriptor_worker_limit());
+    const int probes = std::min(effective_worker_count(0, count), resource_worker_limit());
     for (int w = 1; w < probes; ++w) {
         try {
             threads.emplace_back(work);

@@ -10,10 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -181,10 +179,10 @@ TEST(HostileInputs, EveryInputGetsExactlyOneHonestLine) {
 }
 
 // Under a descriptor limit and an address-space limit (set by the shell, as
-// a user's ulimit would) every input still gets its line: the batch fits its
-// workers to the descriptors left, goes on with the threads that start, and
-// fails an entry that runs out of memory with that reason instead of
-// aborting.
+// a user's ulimit would) every input still gets its line: the batch and the
+// intake fit their workers (and, under an address-space limit, the malloc
+// arenas) to what is left, go on with the threads that start, and fail an
+// entry that still runs out of memory with that reason instead of crashing.
 TEST(HostileInputs, ResourceLimitsGiveEveryInputALine) {
     fixtures::TempDir dir;
     fs::create_directories(dir / "out");
@@ -196,21 +194,14 @@ TEST(HostileInputs, ResourceLimitsGiveEveryInputALine) {
     }
     const struct {
         const char *limit;
-        bool allConverted;
-    } cases[] = {{"ulimit -n 32", true}, {"ulimit -v 600000", false}};
+        bool allConverted;  // else "failed ...: out of memory" may stand for some
+    } cases[] = {{"ulimit -n 32", true}, {"ulimit -v 600000", true}, {"ulimit -v 260000", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.limit);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         // A sanitizer reserves far more address space than any such limit.
         if (std::string(c.limit).find("-v") != std::string::npos) continue;
 #endif
-        // Under an address-space limit the program still dies now and then
-        // by SIGSEGV (an allocation that fails where nothing checks it, not
-        // yet found); the row runs when asked for, until that is mended.
-        if (std::string(c.limit).find("-v") != std::string::npos && std::getenv("MP3MILL_TEST_ADDRESS_LIMIT") == nullptr) {
-            std::cout << "[ SKIPPED  ] " << c.limit << ": set MP3MILL_TEST_ADDRESS_LIMIT=1 to run it\n";
-            continue;
-        }
         for (const auto &file : fs::directory_iterator(dir / "out")) fs::remove(file.path());
         const std::string command = std::string(c.limit) + " && exec '" + MP3MILL_CLI + "' -q -j 16 -o out" + inputs;
         const std::string sh = "/bin/sh";
@@ -235,7 +226,8 @@ TEST(HostileInputs, ResourceLimitsGiveEveryInputALine) {
         EXPECT_EQ(lines.size(), 24u);
         for (const std::string &line : lines) {
             const bool converted = line.rfind("converted ", 0) == 0;
-            EXPECT_TRUE(converted || (!c.allConverted && line.rfind("failed ", 0) == 0 && line.back() != ' ')) << line;
+            const bool outOfMemory = line.rfind("failed ", 0) == 0 && line.find(": out of memory") == line.size() - 15;
+            EXPECT_TRUE(converted || (!c.allConverted && outOfMemory)) << line;
         }
     }
 }
