@@ -31,6 +31,7 @@ const char *refusalKey(joblist::Refusal refusal) {
     case joblist::Refusal::NotRegularFile: return text::kRefusalNotRegularFile;
     case joblist::Refusal::EmptyFile: return text::kRefusalEmptyFile;
     case joblist::Refusal::TooManyOpenFiles: return text::kRefusalTooManyOpenFiles;
+    case joblist::Refusal::OutOfMemory: return text::kRefusalOutOfMemory;
     case joblist::Refusal::ImplausibleSampleRate: return text::kRefusalImplausibleSampleRate;
     default: return text::kRefusalNotMedia;
     }

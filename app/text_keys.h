@@ -32,6 +32,7 @@ inline constexpr const char kRefusalPathTooLong[] = "refusal.path_too_long";
 inline constexpr const char kRefusalNotRegularFile[] = "refusal.not_regular_file";
 inline constexpr const char kRefusalEmptyFile[] = "refusal.empty_file";
 inline constexpr const char kRefusalTooManyOpenFiles[] = "refusal.too_many_open_files";
+inline constexpr const char kRefusalOutOfMemory[] = "refusal.out_of_memory";
 inline constexpr const char kRefusalImplausibleSampleRate[] = "refusal.implausible_sample_rate";
 // The question when the window is closed during a batch (%1: the files not
 // finished), and its two answers.
@@ -133,7 +134,7 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kRefusalNotMedia, kRefusalNoAudio, kRefusalNoDuration,
                                     kRefusalImplausibleFormat,
                                     kRefusalNotRegularFile, kRefusalEmptyFile, kRefusalTooManyOpenFiles,
-                                    kRefusalImplausibleSampleRate, kRefusalPathTooLong, kFailurePathTooLong,
+                                    kRefusalOutOfMemory, kRefusalImplausibleSampleRate, kRefusalPathTooLong, kFailurePathTooLong,
                                     kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
                                     kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
                                     kReportDiscard, kCueUnreadable, kCueNoTrack, kCueMissingFile, kCueUnusableFile,

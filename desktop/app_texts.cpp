@@ -59,6 +59,9 @@ namespace {
     //: Why a file was not added: the system has no file handle left.
     //% "too many open files"
     QT_TRID_NOOP("refusal.too_many_open_files"),
+    //: Why a file was not added: the program ran out of memory while reading it (a memory limit).
+    //% "out of memory"
+    QT_TRID_NOOP("refusal.out_of_memory"),
     //: Why a file was not added.
     //% "its sample rate is implausible"
     QT_TRID_NOOP("refusal.implausible_sample_rate"),

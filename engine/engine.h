@@ -158,7 +158,8 @@ struct AVConvert {
     // on the stream); NULL without any. Owned; replaced by the next probe.
     AVDictionary *probe_tags;
     // Probe: why probe_media_file returned -1 (a FailureReason: the file
-    // gone, empty, not a regular file, out of descriptors, not media).
+    // gone, empty, not a regular file, out of descriptors or memory, not
+    // media).
     uint8_t probe_failure;
     // Loudness tags, set once per batch like the output options: 1 measures
     // every entry's audio on its way to the encoder and gives its MP3 the
@@ -207,8 +208,8 @@ void convert_context_set_paths(AVConvert *ctx, int index, const char *input_path
                                const char *output_path);
 
 // Opens ctx->probe_path and reports its last audio stream and duration.
-// 0: probed (also without an audio stream); -1: does not open as media
-// (probe_failure says why);
+// 0: probed (also without an audio stream); -1: does not open as media, or
+// ran out of memory on the way (probe_failure says why);
 // -2: stream analysis failed. The input is closed again on return.
 int probe_media_file(AVConvert *ctx);
 

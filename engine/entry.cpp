@@ -211,6 +211,18 @@ bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encode
            decoder->sample_fmt != encoder->sample_fmt;
 }
 
+// Opens the entry's audio decoder on `threads` threads: 0, or FFmpeg's error
+// (AVERROR(ENOMEM) where a context could not be made).
+int open_audio_decoder(ConversionEntry &entry, const AVStream *stream, int threads) {
+    entry.audio_decoder_context.reset(avcodec_alloc_context3(entry.audio_decoder));
+    AVCodecContext *decoder = entry.audio_decoder_context.get();
+    if (decoder == nullptr || avcodec_parameters_to_context(decoder, stream->codecpar) < 0) return AVERROR(ENOMEM);
+    decoder->pkt_timebase = stream->time_base;
+    // The end-of-input drain collects the frames decoder threads still hold.
+    decoder->thread_count = threads;
+    return avcodec_open2(decoder, entry.audio_decoder, nullptr);
+}
+
 // FAILURE_NONE once the input and its decoder are open.
 FailureReason open_input(ConversionEntry &entry) {
     AVFormatContext *opened = nullptr;
@@ -218,7 +230,8 @@ FailureReason open_input(ConversionEntry &entry) {
         return why;
     entry.input_context.reset(opened);
     AVFormatContext *input = opened;
-    if (find_stream_info_unless_known(input) < 0) return FAILURE_OPEN_INPUT;
+    if (const int found = find_stream_info_unless_known(input); found < 0)
+        return found == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_OPEN_INPUT;
 
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
@@ -228,18 +241,15 @@ FailureReason open_input(ConversionEntry &entry) {
         const AVStream *stream = input->streams[entry.audio_stream_index];
         entry.audio_decoder = avcodec_find_decoder(stream->codecpar->codec_id);
         if (entry.audio_decoder == nullptr) return FAILURE_NO_DECODER;
-        entry.audio_decoder_context.reset(avcodec_alloc_context3(entry.audio_decoder));
-        AVCodecContext *decoder = entry.audio_decoder_context.get();
-        if (decoder == nullptr || avcodec_parameters_to_context(decoder, stream->codecpar) < 0)
-            return FAILURE_OUT_OF_MEMORY;
-        decoder->pkt_timebase = stream->time_base;
-        // The end-of-input drain collects the frames decoder threads still hold.
-        decoder->thread_count = entry.decoder_threads;
         entry.tag_title = tag_value(input->metadata, "title");
         entry.tag_artist = tag_value(input->metadata, "artist");
         entry.tag_album = tag_value(input->metadata, "album");
         if (entry.tag_mode == TagMode::AllTagsAndCover) entry.cover_stream_index = find_attached_picture(input);
-        if (avcodec_open2(decoder, entry.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
+        // Decoder threads that cannot start (a process or address-space
+        // limit) leave the decoding to the entry's own thread.
+        int opened = open_audio_decoder(entry, stream, entry.decoder_threads);
+        if (opened == AVERROR(EAGAIN) && entry.decoder_threads > 1) opened = open_audio_decoder(entry, stream, 1);
+        if (opened < 0) return opened == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_NO_DECODER;
     }
     const int64_t source_duration_us = input_duration_us(input);
     entry.duration_us = entry.has_span() ? span_duration_us(entry, source_duration_us) : source_duration_us;

@@ -20,9 +20,13 @@ int probe_media_file(AVConvert *ctx) {
         syslog(LOG_NOTICE, "open failed");
         return -1;
     }
-    if (find_stream_info_unless_known(ctx->input_context) < 0) {
+    // A probe that runs out of memory (an address-space limit) tells so; the
+    // file may be media all the same.
+    if (const int found = find_stream_info_unless_known(ctx->input_context); found < 0) {
         close_source_file(&ctx->input_context);
-        return -2;
+        if (found != AVERROR(ENOMEM)) return -2;
+        ctx->probe_failure = FAILURE_OUT_OF_MEMORY;
+        return -1;
     }
 
     AVFormatContext *input = ctx->input_context;
@@ -44,6 +48,11 @@ int probe_media_file(AVConvert *ctx) {
         // missing decoder or one that does not open still probes.
         ctx->audio_decoder_context = avcodec_alloc_context3(ctx->audio_decoder);
         AVCodecContext *decoder = ctx->audio_decoder_context;
+        if (decoder == nullptr) {
+            close_source_file(&ctx->input_context);
+            ctx->probe_failure = FAILURE_OUT_OF_MEMORY;
+            return -1;
+        }
         if (decoder != nullptr && avcodec_parameters_to_context(decoder, par) >= 0) {
             if (ctx->audio_decoder != nullptr) (void)avcodec_open2(decoder, ctx->audio_decoder, nullptr);
             ctx->audio_codec_id = decoder->codec_id;

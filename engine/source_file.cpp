@@ -106,10 +106,15 @@ FailureReason open_source_file(AVFormatContext **input, const char *path, const 
     opened->pb = reader;
     opened->io_open = refuse_other_files;
     opened->protocol_whitelist = av_strdup("file");
-    // avformat_open_input frees the context on failure (not a reader of ours).
-    if (avformat_open_input(&opened, path, format, options) != 0) {
+    if (opened->protocol_whitelist == nullptr) {
+        avformat_free_context(opened);
         free_reader(&reader);
-        return FAILURE_OPEN_INPUT;
+        return FAILURE_OUT_OF_MEMORY;
+    }
+    // avformat_open_input frees the context on failure (not a reader of ours).
+    if (const int error = avformat_open_input(&opened, path, format, options); error != 0) {
+        free_reader(&reader);
+        return error == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_OPEN_INPUT;
     }
     *input = opened;
     return FAILURE_NONE;

@@ -144,7 +144,8 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
         return fail(FAILURE_OUT_OF_MEMORY);
     decoder->pkt_timebase = source.time_base;
     decoder->thread_count = 1;
-    if (avcodec_open2(decoder, segment.audio_decoder, nullptr) < 0) return fail(FAILURE_NO_DECODER);
+    if (const int opened = avcodec_open2(decoder, segment.audio_decoder, nullptr); opened < 0)
+        return fail(opened == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_NO_DECODER);
     if (!open_encoder(segment)) return fail(FAILURE_ENCODER_SETTINGS);
     if (const FailureReason ready = open_resampler_and_queues(segment); ready != FAILURE_NONE) return fail(ready);
 

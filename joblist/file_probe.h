@@ -20,7 +20,8 @@ struct ProbedFile {
     int32_t channels = 0;
     std::string decoderName;          // "" without a decoder
     // Why a file that does not open did not (the engine's FailureReason:
-    // gone, empty, not a regular file, out of descriptors; else not media).
+    // gone, empty, not a regular file, out of descriptors or memory; else not
+    // media).
     uint8_t openFailure = 0;
     TrackTags tags;                   // what output names can be made from
     std::string cueSheet;             // the sheet in its tags (a disc image's); "" when none

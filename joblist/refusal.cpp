@@ -20,6 +20,7 @@ Refusal refusalOf(const std::string &path, const ProbedFile &probed) {
         case FAILURE_NOT_REGULAR_FILE: return Refusal::NotRegularFile;
         case FAILURE_INPUT_EMPTY: return Refusal::EmptyFile;
         case FAILURE_TOO_MANY_OPEN_FILES: return Refusal::TooManyOpenFiles;
+        case FAILURE_OUT_OF_MEMORY: return Refusal::OutOfMemory;
         case FAILURE_PATH_TOO_LONG: return Refusal::PathTooLong;
         default: break;
         }
@@ -41,6 +42,7 @@ const char *refusalWords(Refusal refusal) {
     case Refusal::NotRegularFile: return "not a regular file";
     case Refusal::EmptyFile: return "empty file";
     case Refusal::TooManyOpenFiles: return "too many open files";
+    case Refusal::OutOfMemory: return "out of memory";
     case Refusal::PathTooLong: return "path too long";
     case Refusal::ImplausibleSampleRate: return "implausible sample rate";
     case Refusal::NotMedia: return "not media";

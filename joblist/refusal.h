@@ -15,6 +15,7 @@ enum class Refusal {
     NotRegularFile,     // a pipe, a device, a socket: never opened
     EmptyFile,
     TooManyOpenFiles,   // no descriptor was left to open it
+    OutOfMemory,        // its probe could not allocate (an address-space limit)
     PathTooLong,        // longer than the system opens (PATH_MAX)
     NotMedia,           // does not open as media
     NoAudio,            // opens, but has no audio track (a silent video)

@@ -441,6 +441,11 @@
         <extracomment>Why a file was not added: the system has no file handle left.</extracomment>
         <translation>zu viele offene Dateien</translation>
     </message>
+    <message id="refusal.out_of_memory">
+        <source>out of memory</source>
+        <extracomment>Why a file was not added: the program ran out of memory while reading it (a memory limit).</extracomment>
+        <translation>nicht genug Arbeitsspeicher</translation>
+    </message>
     <message id="refusal.implausible_sample_rate">
         <source>its sample rate is implausible</source>
         <extracomment>Why a file was not added.</extracomment>

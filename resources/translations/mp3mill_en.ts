@@ -441,6 +441,11 @@
         <extracomment>Why a file was not added: the system has no file handle left.</extracomment>
         <translation>too many open files</translation>
     </message>
+    <message id="refusal.out_of_memory">
+        <source>out of memory</source>
+        <extracomment>Why a file was not added: the program ran out of memory while reading it (a memory limit).</extracomment>
+        <translation>out of memory</translation>
+    </message>
     <message id="refusal.implausible_sample_rate">
         <source>its sample rate is implausible</source>
         <extracomment>Why a file was not added.</extracomment>

@@ -2,6 +2,8 @@
 // files: modes 0, 1 and 2, duplicates, refused files, the job record.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "joblist/path_text.h"
 #include "tests/app/harness.h"
 #include "tests/app/media.h"
+#include "tests/support/address_limit.h"
 #include "tests/support/media_fixtures.h"
 
 namespace {
@@ -93,6 +96,33 @@ TEST(Intake, RefusedFilesGetOneAlertNamingEachWithItsReason) {
                                             "picture.mkv: text of refusal.no_audio");
     EXPECT_EQ(w.shownState(), &w.secondView);
     EXPECT_EQ(w.table.column(app::kColumnFile), (Paths{"tone.wav", "tone.flac"}));
+}
+
+// A probe that runs out of memory (here: an address-space limit in a child
+// process while the files are probed, and a FLAC whose 8 MB comment the
+// probe must read) is refused for that, not as not media.
+TEST(Intake, AProbeOutOfMemoryIsRefusedForThat) {
+    fixtures::TempDir dir;
+    std::ofstream(dir / "tags.txt") << ";FFMETADATA1\ncomment=" << std::string(8 << 20, 'x') << "\n";
+    const fs::path big = dir / "big.flac";
+    ASSERT_TRUE(fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-f", "ffmetadata", "-i",
+                                     (dir / "tags.txt").string(), "-map", "0", "-map_metadata", "1", big.string()}));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        fakes::Window w;
+        w.busy.around = [](const std::function<void()> &work) { fixtures::withLittleAddressSpace(1 << 20, work); };
+        w.dropArea.performDragOperation({big.string()});
+        const bool told = w.c().jobList().empty() && w.panels.alerts.size() == 1 &&
+                          w.panels.alerts[0].informativeText == "big.flac: text of refusal.out_of_memory";
+        _exit(told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not refused for want of memory";
+    fakes::Window w;  // with the memory it needs, the file is a job
+    w.dropArea.performDragOperation({big.string()});
+    EXPECT_EQ(w.inputs(), Paths{big.string()});
 }
 
 // A list that the refusals leave empty is no list: the drop area stays.

@@ -397,9 +397,16 @@ class FakeBusyIndicator : public platform::BusyIndicator {
 public:
     void runWhileBusy(const std::function<void()> &work) override {
         ++runs;
-        std::thread(work).join();
+        if (around)
+            around(work);
+        else
+            std::thread(work).join();
     }
     int runs = 0;
+    // When set, runs the work on the calling thread (to starve it of memory,
+    // say: a new thread's allocations could come from an arena reserved
+    // before).
+    std::function<void(const std::function<void()> &)> around;
 };
 
 // A file system of names: present ones are removed, the others give the
