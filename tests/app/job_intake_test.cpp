@@ -102,6 +102,7 @@ TEST(Intake, RefusedFilesGetOneAlertNamingEachWithItsReason) {
 // process while the files are probed, and a FLAC whose 8 MB comment the
 // probe must read) is refused for that, not as not media.
 TEST(Intake, AProbeOutOfMemoryIsRefusedForThat) {
+    if (!fixtures::kAddressLimitsWork) GTEST_SKIP() << "under a sanitizer";
     fixtures::TempDir dir;
     std::ofstream(dir / "tags.txt") << ";FFMETADATA1\ncomment=" << std::string(8 << 20, 'x') << "\n";
     const fs::path big = dir / "big.flac";

@@ -16,6 +16,7 @@
 namespace {
 
 TEST(ProbeMemory, AProbeOutOfMemoryIsRefusedForThatNotAsNotMedia) {
+    if (!fixtures::kAddressLimitsWork) GTEST_SKIP() << "under a sanitizer";
     fixtures::TempDir dir;
     const std::vector<std::string> paths = {(dir / "t.flac").string(), (dir / "t.mp3").string(),
                                             (dir / "t.ogg").string()};

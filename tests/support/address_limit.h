@@ -13,6 +13,13 @@
 
 namespace fixtures {
 
+// A sanitizer reserves far more address space than any such limit leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kAddressLimitsWork = false;
+#else
+inline constexpr bool kAddressLimitsWork = true;
+#endif
+
 template <typename Work>
 void withLittleAddressSpace(std::size_t spare, Work &&work) {
     malloc_trim(0);  // what the allocator keeps free would feed the work past the limit
