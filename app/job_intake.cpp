@@ -29,6 +29,7 @@ const char *refusalKey(joblist::Refusal refusal) {
     case joblist::Refusal::ImplausibleFormat: return text::kRefusalImplausibleFormat;
     case joblist::Refusal::PathTooLong: return text::kRefusalPathTooLong;
     case joblist::Refusal::NotRegularFile: return text::kRefusalNotRegularFile;
+    case joblist::Refusal::LinkedFolder: return text::kRefusalLinkedFolder;
     case joblist::Refusal::EmptyFile: return text::kRefusalEmptyFile;
     case joblist::Refusal::TooManyOpenFiles: return text::kRefusalTooManyOpenFiles;
     case joblist::Refusal::OutOfMemory: return text::kRefusalOutOfMemory;

@@ -33,6 +33,7 @@ inline constexpr const char kRefusalNotRegularFile[] = "refusal.not_regular_file
 inline constexpr const char kRefusalEmptyFile[] = "refusal.empty_file";
 inline constexpr const char kRefusalTooManyOpenFiles[] = "refusal.too_many_open_files";
 inline constexpr const char kRefusalOutOfMemory[] = "refusal.out_of_memory";
+inline constexpr const char kRefusalLinkedFolder[] = "refusal.linked_folder";
 inline constexpr const char kRefusalImplausibleSampleRate[] = "refusal.implausible_sample_rate";
 // The question when the window is closed during a batch (%1: the files not
 // finished), and its two answers.
@@ -134,7 +135,7 @@ inline constexpr std::array kAll = {kNotMedia,      kNoOutputFolder, kTooManyFil
                                     kRefusalNotMedia, kRefusalNoAudio, kRefusalNoDuration,
                                     kRefusalImplausibleFormat,
                                     kRefusalNotRegularFile, kRefusalEmptyFile, kRefusalTooManyOpenFiles,
-                                    kRefusalOutOfMemory, kRefusalImplausibleSampleRate, kRefusalPathTooLong, kFailurePathTooLong,
+                                    kRefusalOutOfMemory, kRefusalLinkedFolder, kRefusalImplausibleSampleRate, kRefusalPathTooLong, kFailurePathTooLong,
                                     kQuitDuringBatch, kQuitDuringBatchOne, kStopAndQuit,
                                     kKeepConverting, kProgressFiles, kConvertedNone, kReportKeep,
                                     kReportDiscard, kCueUnreadable, kCueNoTrack, kCueMissingFile, kCueUnusableFile,

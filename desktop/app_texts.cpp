@@ -62,6 +62,9 @@ namespace {
     //: Why a file was not added: the program ran out of memory while reading it (a memory limit).
     //% "out of memory"
     QT_TRID_NOOP("refusal.out_of_memory"),
+    //: Why a file was not added: in an added folder, it is a link to another folder, which is not followed.
+    //% "a link to a folder, which is not followed"
+    QT_TRID_NOOP("refusal.linked_folder"),
     //: Why a file was not added.
     //% "its sample rate is implausible"
     QT_TRID_NOOP("refusal.implausible_sample_rate"),

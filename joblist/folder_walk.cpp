@@ -59,9 +59,8 @@ int walkFolder(int fd, const std::string &path, const std::string &relative, Wal
         if (S_ISLNK(st.st_mode)) {
             // A symbolic link to a file stays (the probe refuses one to
             // anything but a regular file, or to nothing); one to a folder is
-            // not followed, so that the walk never leaves the added tree.
-            struct stat target {};
-            if (fstatat(fd, name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode)) continue;
+            // not followed, so that the walk never leaves the added tree,
+            // but listed, for the intake to say so.
             walk.found.push_back({entryPath, relative});
             continue;
         }

@@ -17,9 +17,10 @@ struct IntakeFile {
 
 // The files in folder and its subfolders, sorted by path, at any depth and
 // path length. Hidden files and folders (names starting with a dot) are
-// skipped, and so are symbolic links to folders: the walk never leaves the
-// tree it was given (nor loops). Symbolic links to files, pipes and devices
-// are listed, for the probe to accept or refuse by name.
+// skipped. Symbolic links to folders are listed but not followed: the walk
+// never leaves the tree it was given (nor loops), and the intake refuses
+// them with that reason. Symbolic links to files, pipes and devices are
+// listed, for the probe to accept or refuse by name.
 std::vector<IntakeFile> filesInFolder(const std::string &folder);
 
 // The paths of an intake with every folder replaced by the files in it;

@@ -12,12 +12,23 @@
 
 namespace joblist {
 
+namespace {
+
+// A folder walk lists such a link without following it; a folder the user
+// names (a link or not) is walked and never reaches the probe.
+bool isLinkToFolder(const std::string &path) {
+    std::error_code error;
+    return std::filesystem::is_symlink(path, error) && std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
 Refusal refusalOf(const std::string &path, const ProbedFile &probed) {
     std::error_code error;
     if (probed.status == -1) {
         switch (probed.openFailure) {
         case FAILURE_INPUT_GONE: return Refusal::NoSuchFile;
-        case FAILURE_NOT_REGULAR_FILE: return Refusal::NotRegularFile;
+        case FAILURE_NOT_REGULAR_FILE: return isLinkToFolder(path) ? Refusal::LinkedFolder : Refusal::NotRegularFile;
         case FAILURE_INPUT_EMPTY: return Refusal::EmptyFile;
         case FAILURE_TOO_MANY_OPEN_FILES: return Refusal::TooManyOpenFiles;
         case FAILURE_OUT_OF_MEMORY: return Refusal::OutOfMemory;
@@ -40,6 +51,7 @@ const char *refusalWords(Refusal refusal) {
     case Refusal::None: return "";
     case Refusal::NoSuchFile: return "no such file";
     case Refusal::NotRegularFile: return "not a regular file";
+    case Refusal::LinkedFolder: return "link to a folder, not followed";
     case Refusal::EmptyFile: return "empty file";
     case Refusal::TooManyOpenFiles: return "too many open files";
     case Refusal::OutOfMemory: return "out of memory";

@@ -13,6 +13,7 @@ enum class Refusal {
     None,               // the file becomes a job
     NoSuchFile,
     NotRegularFile,     // a pipe, a device, a socket: never opened
+    LinkedFolder,       // a symbolic link to a folder, found in a folder: not followed
     EmptyFile,
     TooManyOpenFiles,   // no descriptor was left to open it
     OutOfMemory,        // its probe could not allocate (an address-space limit)

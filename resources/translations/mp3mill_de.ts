@@ -446,6 +446,11 @@
         <extracomment>Why a file was not added: the program ran out of memory while reading it (a memory limit).</extracomment>
         <translation>nicht genug Arbeitsspeicher</translation>
     </message>
+    <message id="refusal.linked_folder">
+        <source>a link to a folder, which is not followed</source>
+        <extracomment>Why a file was not added: in an added folder, it is a link to another folder, which is not followed.</extracomment>
+        <translation>ein Verweis auf einen Ordner, dem nicht gefolgt wird</translation>
+    </message>
     <message id="refusal.implausible_sample_rate">
         <source>its sample rate is implausible</source>
         <extracomment>Why a file was not added.</extracomment>

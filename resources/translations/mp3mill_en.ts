@@ -446,6 +446,11 @@
         <extracomment>Why a file was not added: the program ran out of memory while reading it (a memory limit).</extracomment>
         <translation>out of memory</translation>
     </message>
+    <message id="refusal.linked_folder">
+        <source>a link to a folder, which is not followed</source>
+        <extracomment>Why a file was not added: in an added folder, it is a link to another folder, which is not followed.</extracomment>
+        <translation>a link to a folder, which is not followed</translation>
+    </message>
     <message id="refusal.implausible_sample_rate">
         <source>its sample rate is implausible</source>
         <extracomment>Why a file was not added.</extracomment>

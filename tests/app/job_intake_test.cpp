@@ -140,7 +140,8 @@ TEST(Intake, AnIntakeLeftEmptyByRefusalsStaysAtTheDropArea) {
 
 // A folder, dropped or chosen in the folder panel, adds the media files in
 // it and its subfolders in path order, hidden ones left out; each job knows
-// its folder relative to the added one's parent.
+// its folder relative to the added one's parent. A link to a folder is not
+// followed, and the alert says so.
 TEST(Intake, FolderAddsTheMediaInsideInPathOrder) {
     fixtures::TempDir dir;
     const fs::path d = dir / "D";
@@ -152,6 +153,7 @@ TEST(Intake, FolderAddsTheMediaInsideInPathOrder) {
     for (const char *quiet : {"notes.txt", "cover.jpg", "Folder.JPG", "album.m3u", "rip.log"})
         media::copyTo(F().junk, d, quiet);
     media::copyTo(F().junk, d / "sub", "broken.flac");
+    fs::create_directory_symlink(d, d / "sub" / "up");
     const std::string loose = media::copyTo(F().mono48, dir.path(), "loose.wav");
     for (const bool panel : {false, true}) {
         SCOPED_TRACE(panel ? "folder panel" : "drop");
@@ -170,7 +172,8 @@ TEST(Intake, FolderAddsTheMediaInsideInPathOrder) {
         EXPECT_EQ(w.inputs(), all);
         EXPECT_TRUE(w.listInStep());
         ASSERT_EQ(w.panels.alerts.size(), 1u);
-        EXPECT_EQ(w.panels.alerts[0].informativeText, "D/sub/broken.flac: text of refusal.not_media");
+        EXPECT_EQ(w.panels.alerts[0].informativeText, "D/sub/broken.flac: text of refusal.not_media\n"
+                                                      "D/sub/up: text of refusal.linked_folder");
         std::vector<std::string> folders;
         for (const joblist::NodeInfo &node : w.c().jobList().nodeArray()) folders.push_back(node.relativeFolder);
         EXPECT_EQ(folders, (Paths{"D", "D", "D/sub", ""}));

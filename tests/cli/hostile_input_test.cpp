@@ -140,7 +140,7 @@ TEST(HostileInputs, EveryInputGetsExactlyOneHonestLine) {
     const DeepTree deep(in, 21);  // 21 x 201 bytes
 
     const struct {
-        std::string argument;
+        std::string argument;  // "": a further line of the argument before
         std::string line;  // the whole line, or its start up to " -> " for a converted input
     } cases[] = {
         {"one_hz.wav", "refused one_hz.wav: implausible sample rate"},
@@ -154,12 +154,14 @@ TEST(HostileInputs, EveryInputGetsExactlyOneHonestLine) {
         {"empty.mp3", "refused empty.mp3: empty file"},
         {"missing.flac", "refused missing.flac: no such file"},
         {longStem + ".au", "converted " + longStem + ".au -> "},  // shortened to fit, before encoding
-        {"tree", "converted tree/t.flac -> "},          // not a file of / through the link
+        {"tree", "refused tree/root: link to a folder, not followed"},  // not a file of / through it
+        {"", "converted tree/t.flac -> "},
         {deep.file().substr(in.string().size() + 1), "refused " + deep.file().substr(in.string().size() + 1) +
                                                         ": path too long"},
     };
     std::vector<std::string> args = {"-q", "-j", "4", "-o", out.string()};
-    for (const auto &c : cases) args.push_back(c.argument);
+    for (const auto &c : cases)
+        if (!c.argument.empty()) args.push_back(c.argument);
     EXPECT_EQ(runIn(in, dir / "decoy.wav", dir.path(), args), 1) << readAll(dir / "stderr");
 
     const std::vector<std::string> lines = linesOf(readAll(dir / "stdout"));

@@ -22,7 +22,7 @@ void touch(const fs::path &path) {
     std::ofstream(path) << "x";
 }
 
-TEST(FolderWalk, FilesInPathOrderWithoutHiddenOnesOrLinkedFolders) {
+TEST(FolderWalk, FilesInPathOrderWithoutHiddenOnesLinkedFoldersListedUnfollowed) {
     fixtures::TempDir dir;
     const fs::path d = dir / "D";
     touch(d / "b.flac");
@@ -38,12 +38,18 @@ TEST(FolderWalk, FilesInPathOrderWithoutHiddenOnesOrLinkedFolders) {
     fs::create_directory_symlink("/", d / "root");                  // not the whole disk
     fs::create_symlink(d / "sub" / "x.flac", d / "linked.flac");     // a linked file stays
 
+    // The links to folders are listed for the intake to refuse; nothing in
+    // them is.
     const std::vector<IntakeFile> expected = {
         {(d / "a.wav").string(), "D"},
         {(d / "b.flac").string(), "D"},
+        {(d / "elsewhere").string(), "D"},
         {(d / "linked.flac").string(), "D"},
+        {(d / "root").string(), "D"},
         {(d / "sub" / "deeper" / "y.ogg").string(), "D/sub/deeper"},
+        {(d / "sub" / "loop").string(), "D/sub"},
         {(d / "sub" / "x.flac").string(), "D/sub"},
+        {(d / "sub_link").string(), "D"},
     };
     EXPECT_EQ(joblist::filesInFolder(d.string()), expected);
     EXPECT_EQ(joblist::filesInFolder(d.string() + "/"), expected);
