@@ -369,7 +369,14 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
 
 void finish_split(AVConvert *ctx, BatchRun &run, split::SplitWork &split) {
     const int32_t i = split.entry_index();
-    record_outcome(ctx, run, i, split.finish());
+    // As for an entry in one piece: memory that runs out fails the entry
+    // (its output is removed with it), and the batch goes on.
+    try {
+        record_outcome(ctx, run, i, split.finish());
+    } catch (const std::bad_alloc &) {
+        ctx->failure_reason[i].store(FAILURE_OUT_OF_MEMORY, std::memory_order_relaxed);
+        ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
+    }
     run.finish(i);
 }
 

@@ -44,6 +44,20 @@ inline constexpr int kJoinLatest = kTailFrames - 2;
 // short entries split (0: the constants above). Set before a batch starts.
 void set_segment_size_for_tests(int segment_frames, int min_segments);
 
+// For the tests: where memory runs out (std::bad_alloc, as under an
+// address-space limit) in the split entry of `input_path`: while segment
+// `segment` is encoded, when it is joined, or when the stream is finished.
+// Set before a batch starts; None for none.
+enum class MemoryFailure { None, Encoding, Join, Finish };
+void set_memory_failure_for_tests(MemoryFailure where, const char *input_path, int segment);
+// Throws std::bad_alloc when the tests asked for a failure here.
+void memory_failure_point(MemoryFailure where, const char *input_path, int segment);
+
+// For the tests: the joins of every `every`-th segment (0: none) refuse
+// every frame near the boundary, so that the segment is encoded again
+// without the bit reservoir. Set before a batch starts.
+void set_join_refusal_for_tests(int every);
+
 // The fixed spans of one split entry, in output frames.
 struct Plan {
     int segments = 0;
@@ -118,6 +132,9 @@ public:
     bool ended() const { return held_.reached_end || stopped_before_; }
     int64_t frames_laid() const { return layer_.frames_added(); }
     int reencoded_joins() const { return reencoded_; }
+    // Why the segment encoded again for the join that add() refused failed
+    // (FAILURE_NONE: it did not fail, the join did).
+    uint8_t failure() const { return failure_; }
 
 private:
     // Lays the held segment's frames [next_, end) out.
@@ -130,6 +147,7 @@ private:
     int64_t next_ = 0;         // its next frame to lay
     bool stopped_before_ = false;  // a stopped segment after it had nothing to add
     int reencoded_ = 0;
+    uint8_t failure_ = FAILURE_NONE;
 
 public:
     explicit SplitJoin(const Plan &plan) : plan_(&plan) {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/engine.h"
 
@@ -106,9 +107,11 @@ void SplitWork::join_ready() {
         const auto reencode = [this, s] {
             return encode_segment(source_, plan_, s, true, nullptr, [this] { return entry_->stopping(); }, [] { return false; });
         };
+        memory_failure_point(MemoryFailure::Join, source_.input_path, s);
         if (!join_.add(s, std::move(segment), reencode, out)) {
             if (!entry_->stopping()) {
-                entry_->fail(FAILURE_ENCODER_SETTINGS);
+                entry_->fail(join_.failure() != FAILURE_NONE ? static_cast<FailureReason>(join_.failure())
+                                                             : FAILURE_ENCODER_SETTINGS);
                 failed_ = true;
             } else {
                 ended_ = true;  // stopped while the join was encoded again: the stream ends before it
@@ -132,16 +135,34 @@ void SplitWork::run_segment(int s, const std::atomic<bool> &stop, const std::fun
     // Segments after the input's end, or of a failed entry, end at once.
     const auto cancelled = [this] { return failed_ || ended_; };
     const auto stopping = [&stop] { return stop.load(std::memory_order_relaxed); };
-    SegmentFrames segment = encode_segment(source_, plan_, s, false, progress, cancelled, stopping);
+    // Memory can run out anywhere here (the frames kept, their copies in the
+    // join's trials): the entry then fails, and nothing escapes the worker.
+    SegmentFrames segment;
+    try {
+        segment = encode_segment(source_, plan_, s, false, progress, cancelled, stopping);
+    } catch (const std::bad_alloc &) {
+        segment = SegmentFrames();
+        segment.failure = FAILURE_OUT_OF_MEMORY;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     --running_;
     if (segment.complete) {
-        done_.emplace(s, std::move(segment));
-        join_ready();
+        try {
+            done_.emplace(s, std::move(segment));
+            join_ready();
+        } catch (const std::bad_alloc &) {
+            fail_out_of_memory();
+        }
     } else if (segment.failure != FAILURE_NONE && !ended_) {
         entry_->fail(static_cast<FailureReason>(segment.failure));
         failed_ = true;
     }
+}
+
+void SplitWork::fail_out_of_memory() {
+    entry_->fail(FAILURE_OUT_OF_MEMORY);
+    failed_ = true;
+    done_.clear();
 }
 
 int32_t SplitWork::percent_after(int64_t samples) {
@@ -160,9 +181,14 @@ bool SplitWork::ready_to_finish(bool stopping) {
 ConversionEntry &SplitWork::finish() {
     ConversionEntry &e = *entry_;
     if (!failed_) {
-        std::vector<mp3::LaidFrame> out;
-        join_.finish(out);
-        write_frames(out);
+        try {
+            memory_failure_point(MemoryFailure::Finish, source_.input_path, -1);
+            std::vector<mp3::LaidFrame> out;
+            join_.finish(out);
+            if (!write_frames(out)) failed_ = true;
+        } catch (const std::bad_alloc &) {
+            fail_out_of_memory();
+        }
     }
     done_.clear();
     e.audio_packets_written = frames_written_;

@@ -53,6 +53,8 @@ public:
 private:
     bool write_frames(std::vector<mp3::LaidFrame> &frames);
     void join_ready();
+    // With mutex_ held (or no segment running): memory ran out.
+    void fail_out_of_memory();
 
     std::unique_ptr<ConversionEntry> entry_;
     const Plan plan_;

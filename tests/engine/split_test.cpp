@@ -349,4 +349,85 @@ TEST_F(SplitEncoding, ReadErrorInAMiddleSegmentLeavesNoFile) {
         EXPECT_EQ(file.path().filename().string().rfind("out_damaged", 0), std::string::npos) << file.path();
 }
 
+// A join where no frame near the boundary continues the stream takes the
+// segment again encoded without the bit reservoir. Forced for every segment
+// and for every other one (joins of both kinds next to each other), the
+// stream stays valid and exact, and sounds like the one-piece encode.
+TEST_F(SplitEncoding, JoinsEncodedAgainWithoutTheReservoirStayValidCbrAndVbr) {
+    const Material &transients = materials()[0], &hires = materials()[5];
+    for (const bool vbr : {false, true}) {
+        BatchSettings settings;
+        settings.bit_rate = 320000;
+        settings.worker_count = 4;
+        if (vbr) {
+            settings.rate_control = RateControl::VariableQuality;
+            settings.vbr_quality = 2;
+        }
+        const std::string mode = vbr ? "_vbr" : "_cbr";
+        const auto convert = [&](int every) {
+            split::set_join_refusal_for_tests(every);
+            std::vector<std::pair<fs::path, fs::path>> entries;
+            for (const Material *m : {&transients, &hires})
+                entries.emplace_back(in(m->name), out(std::string(m->name) + mode + "_refused_" + std::to_string(every)));
+            AVConvert *ctx = prepareBatch(entries, settings);
+            convert_batch(ctx);
+            split::set_join_refusal_for_tests(0);
+            for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(ctx->file_status[i].load(), FILE_STATUS_DONE);
+            return entries;
+        };
+        const auto joined = convert(0);
+        for (const int every : {1, 2}) {
+            const auto entries = convert(every);
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const Material &m = i == 0 ? transients : hires;
+                SCOPED_TRACE(std::string(m.name) + mode + " every " + std::to_string(every));
+                EXPECT_FALSE(bytesOf(entries[i].second) == bytesOf(joined[i].second));  // the joins were made again
+                std::vector<float> audio;
+                EXPECT_EQ(expectValidStream(entries[i].second, &audio), resampledTo44100(sourceSamples(m), m.rate));
+                if (vbr) continue;
+                const fs::path onePiece = *dir_ / (std::string(m.name) + "_one.mp3");
+                EXPECT_GT(agreement(decodeStrictly(onePiece).left, audio), 20.0);
+                const int segments =
+                    split::segment_count(av_rescale(sourceSamples(m), AV_TIME_BASE, m.rate), 44100, 1152, kTestSegmentFrames);
+                EXPECT_LE(std::abs(streamFacts(entries[i].second).audioBytes - streamFacts(onePiece).audioBytes),
+                          int64_t{segments} * 1045);
+            }
+        }
+    }
+}
+
+// Memory that runs out in a split entry, wherever it does (a segment's
+// encoder on its worker, the join, the end of the stream), fails that entry
+// alone: no file and no temporary of it, the other entries converted.
+TEST_F(SplitEncoding, MemoryRunningOutFailsItsEntryAloneAndLeavesNoFile) {
+    struct Case {
+        const char *name;
+        split::MemoryFailure where;
+        int segment;
+    };
+    const Case cases[] = {
+        {"first segment encoding", split::MemoryFailure::Encoding, 0},
+        {"middle segment encoding", split::MemoryFailure::Encoding, 3},
+        {"join", split::MemoryFailure::Join, 2},
+        {"stream end", split::MemoryFailure::Finish, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = *dir_ / ("memory_" + std::string(c.name));
+        fs::create_directories(folder);
+        const fs::path failing = folder / "failing.mp3", other = folder / "other.mp3";
+        split::set_memory_failure_for_tests(c.where, in("transients").c_str(), c.segment);
+        AVConvert *ctx = prepareBatch({{in("speech"), other}, {in("transients"), failing}}, 320000, AV_CODEC_ID_MP3, 4);
+        convert_batch(ctx);
+        split::set_memory_failure_for_tests(split::MemoryFailure::None, nullptr, -1);
+        EXPECT_EQ(ctx->file_status[1].load(), FILE_STATUS_FAILED);
+        EXPECT_EQ(ctx->failure_reason[1].load(), FAILURE_OUT_OF_MEMORY);
+        EXPECT_EQ(ctx->current_index.load(), 2);
+        ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
+        EXPECT_EQ(expectValidStream(other), resampledTo44100(sourceSamples(materials()[1]), 44100));
+        for (const auto &file : fs::directory_iterator(folder))
+            EXPECT_EQ(file.path().filename(), other.filename()) << file.path();
+    }
+}
+
 }  // namespace
