@@ -87,7 +87,7 @@ void set_memory_failure_for_tests(MemoryFailure where, const char *input_path, i
 
 void memory_failure_point(MemoryFailure where, const char *input_path, int segment) {
     if (test_memory_failure == MemoryFailure::None || where != test_memory_failure || input_path == nullptr) return;
-    if ((where == MemoryFailure::Finish || segment == test_memory_failure_segment) && test_memory_failure_input == input_path)
+    if ((segment < 0 || segment == test_memory_failure_segment) && test_memory_failure_input == input_path)
         throw std::bad_alloc();
 }
 
@@ -128,7 +128,7 @@ std::optional<Plan> plan_entry(const ConversionEntry &entry) {
 
 SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool without_reservoir,
                              const std::function<void(int64_t)> &progress, const std::function<bool()> &cancelled,
-                             const std::function<bool()> &stopping) {
+                             const std::function<bool()> &stopping, LoudnessMeasure *measure_only) {
     SegmentFrames result;
     result.first_frame = s == 0 ? 0 : plan.boundary(s) + kJoinEarliest;
     ConversionEntry segment;
@@ -140,6 +140,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
     segment.rate_control = source.rate_control;
     segment.vbr_quality = source.vbr_quality;
     segment.without_reservoir = without_reservoir;
+    segment.measure_only = measure_only != nullptr;
     const auto fail = [&result](FailureReason reason) {
         result.failure = reason;
         return std::move(result);
@@ -165,12 +166,17 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
     if (decoder == nullptr || avcodec_parameters_to_context(decoder, source.parameters.get()) < 0)
         return fail(FAILURE_OUT_OF_MEMORY);
     decoder->pkt_timebase = source.time_base;
-    decoder->thread_count = 1;
+    // The loudness scan is the one pass over the whole input: its decoder
+    // runs beside it (the same samples, a frame at a time in order).
+    decoder->thread_count = measure_only != nullptr ? 3 : 1;
     if (const int open = avcodec_open2(decoder, segment.audio_decoder, nullptr); open < 0)
         return fail(open == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_NO_DECODER);
     if (!open_encoder(segment))
         return fail(segment.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS);
     if (const FailureReason ready = open_resampler_and_queues(segment); ready != FAILURE_NONE) return fail(ready);
+    if (segment.measure_only &&
+        !segment.loudness.start(segment.encoder_context->ch_layout.nb_channels, segment.encoder_context->sample_rate))
+        return fail(FAILURE_OUT_OF_MEMORY);
 
     // Every packet is one frame: taken apart from the first (the reservoir
     // reaches back), kept from the earliest frame a join may use.
@@ -190,7 +196,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
         return true;
     };
 
-    const bool last = s == plan.segments - 1;
+    const bool last = s == plan.segments - 1 || segment.measure_only;
     const int64_t start = plan.to_input(plan.encoder_start(s) * plan.frame_samples);
     const int64_t cut = last ? INT64_MAX : plan.to_input(plan.input_end_frame(s) * plan.frame_samples);
     const int64_t part_start = plan.boundary(s) * plan.frame_samples;
@@ -246,6 +252,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
                 return false;
             }
             av_frame_unref(frame);
+            if (segment.measure_only) memory_failure_point(MemoryFailure::Scan, source.input_path, -1);
             encode_ready_frames(segment);
             if (segment.failed) return false;
             const int64_t reached = std::clamp<int64_t>(av_rescale(position, plan.output_rate, plan.input_rate), part_start,
@@ -296,6 +303,11 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
     flush_encoder(segment);
     if (!unpacked || segment.failed) return fail(segment.failed ? static_cast<FailureReason>(segment.failure) : FAILURE_WRITE);
     result.complete = !cancelled();
+    if (measure_only != nullptr) {
+        result.complete = result.complete && !result.stopped && !segment.failed;
+        segment.loudness.finish();
+        *measure_only = std::move(segment.loudness);
+    }
     return result;
 }
 

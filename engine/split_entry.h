@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/conversion_entry.h"
+#include "engine/loudness.h"
 #include "engine/mp3_relay.h"
 
 extern "C" {
@@ -46,11 +47,12 @@ void set_segment_size_for_tests(int segment_frames, int min_segments);
 
 // For the tests: where memory runs out (std::bad_alloc, as under an
 // address-space limit) in the split entry of `input_path`: while segment
-// `segment` is encoded, when it is joined, or when the stream is finished.
-// Set before a batch starts; None for none.
-enum class MemoryFailure { None, Encoding, Join, Finish };
+// `segment` is encoded, when it is joined, when the stream is finished, or
+// while its loudness is measured. Set before a batch starts; None for none.
+enum class MemoryFailure { None, Encoding, Join, Finish, Scan };
 void set_memory_failure_for_tests(MemoryFailure where, const char *input_path, int segment);
-// Throws std::bad_alloc when the tests asked for a failure here.
+// Throws std::bad_alloc when the tests asked for a failure here (`segment`
+// -1: wherever the step is not a segment's).
 void memory_failure_point(MemoryFailure where, const char *input_path, int segment);
 
 // For the tests: the joins of every `every`-th segment (0: none) refuse
@@ -112,9 +114,12 @@ struct SegmentFrames {
 // Encodes segment s. `progress(samples)` is called with output samples of
 // the segment's part as they are encoded; `cancelled()` abandons it (an
 // incomplete result), `stopping()` ends it early as a stopped one.
+// `measure_only`: the whole input instead, not encoded: the audio as a
+// one-piece encode hands it to its encoder goes to that measure (s is 0; no
+// frames, complete when the input was read to its end).
 SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool without_reservoir,
                              const std::function<void(int64_t)> &progress, const std::function<bool()> &cancelled,
-                             const std::function<bool()> &stopping);
+                             const std::function<bool()> &stopping, LoudnessMeasure *measure_only = nullptr);
 
 // Joins the segments, in order, into laid-out frames.
 class SplitJoin {

@@ -33,6 +33,8 @@ SplitWork::SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan)
     source_.channels = e.channels;
     source_.rate_control = e.rate_control;
     source_.vbr_quality = e.vbr_quality;
+    // The entry's own measure stays empty: the scan measures.
+    scan_wanted_ = loudness_ = e.loudness.measuring();
     // Each segment opens the input itself; the entry keeps its output.
     e.audio_decoder_context.reset();
     e.audio_decoder = nullptr;
@@ -50,6 +52,38 @@ int SplitWork::take_segment(int window) {
 
 bool SplitWork::has_untaken() const {
     return !failed_ && !ended_ && next_take_ < plan_.segments;
+}
+
+bool SplitWork::take_scan() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!scan_wanted_ || failed_ || finishing_) return false;
+    scan_wanted_ = false;
+    ++running_;
+    return true;
+}
+
+void SplitWork::run_scan(const std::atomic<bool> &stop) {
+    // A stop ends the scan unless every segment has been joined already:
+    // then the entry is complete, and finish() measures what is missing.
+    const auto cancelled = [this, &stop] { return failed_ || (stop.load(std::memory_order_relaxed) && !ended_); };
+    LoudnessMeasure measure;
+    SegmentFrames scan;
+    try {
+        scan = encode_segment(source_, plan_, 0, false, nullptr, cancelled, [] { return false; }, &measure);
+    } catch (const std::bad_alloc &) {
+        scan = SegmentFrames();
+        scan.failure = FAILURE_OUT_OF_MEMORY;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    if (scan.complete) {
+        measure_ = std::move(measure);
+        scanned_ = true;
+    } else if (scan.failure != FAILURE_NONE && !failed_) {
+        entry_->fail(static_cast<FailureReason>(scan.failure));
+        failed_ = true;
+        done_.clear();
+    }
 }
 
 bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames) {
@@ -195,6 +229,20 @@ ConversionEntry &SplitWork::finish() {
     // A stop that ended the entry before all of its audio was joined leaves
     // it stopped, however its segments ended; one that came later does not.
     if (!failed_ && !whole_) e.stopped = true;
+    if (loudness_) {
+        // A stop that came as the last segment was joined ended the scan
+        // early, and the entry is complete: its measure is made now.
+        if (!failed_ && whole_ && !scanned_) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++running_;
+            }
+            const std::atomic<bool> no_stop{false};
+            run_scan(no_stop);
+        }
+        // A stopped entry's MP3 holds less than the audio measured: no values.
+        e.loudness = scanned_ && whole_ && !failed_ ? std::move(measure_) : LoudnessMeasure();
+    }
     finish_entry_output(e);
     release_entry(e);
     return e;

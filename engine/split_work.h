@@ -32,6 +32,14 @@ public:
     // Whether segments remain that take_segment may still hand out.
     bool has_untaken() const;
 
+    // With loudness tags on, the entry's audio is measured apart from its
+    // segments, in one pass from its start as a one-piece encode measures
+    // it (the loudness filters and gating blocks run over the whole audio),
+    // so that the values are exactly those. True (once) when that scan is
+    // to be run now (run_scan); the caller serialises the calls.
+    bool take_scan();
+    void run_scan(const std::atomic<bool> &stop);
+
     // Encodes segment s and joins what can be joined. `stop` is the batch's
     // request; `progress(samples)` the output samples of the entry encoded.
     void run_segment(int s, const std::atomic<bool> &stop, const std::function<void(int64_t)> &progress);
@@ -73,6 +81,10 @@ private:
     int64_t frames_written_ = 0;
     int64_t expected_samples_ = 0;             // of the whole entry, from its declared duration
     std::atomic<int64_t> encoded_samples_{0};
+    bool loudness_ = false;       // loudness tags on: the output's values come from the scan
+    bool scan_wanted_ = false;    // guarded by mutex_: the scan not taken yet
+    bool scanned_ = false;        // guarded by mutex_: measure_ holds the whole audio's loudness
+    LoudnessMeasure measure_;     // guarded by mutex_
 };
 
 }  // namespace split

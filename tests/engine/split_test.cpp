@@ -307,24 +307,34 @@ TEST_F(SplitEncoding, TheSameBytesForOneTwoAndSixteenWorkers) {
     }
 }
 
-// A stop in the middle: the segments in flight end at once, the file is a
-// valid MP3 up to the first of them, exactly as long as its header says and
-// as the record's written time.
+// A stop in the middle: the segments in flight (and the loudness scan) end
+// at once, the file is a valid MP3 up to the first of them, exactly as long
+// as its header says and as the record's written time. The audio measured
+// is not the audio written: no loudness values.
 TEST_F(SplitEncoding, StopInTheMiddleGivesAValidShorterFile) {
-    const fs::path output = out("stopped");
-    AVConvert *ctx = prepareBatch({{in("long"), output}}, 320000, AV_CODEC_ID_MP3, 4);
-    std::thread batch([ctx] { convert_batch(ctx); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ctx->progress_percent.load() < 10 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ctx->stop_requested.store(true);
-    batch.join();
-    EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);  // stopped
-    ASSERT_TRUE(fs::exists(output));
-    const int64_t decoded = expectValidStream(output);
-    EXPECT_GT(decoded, 0);
-    EXPECT_LT(decoded, 40 * 44100 * 3 / 4);
-    EXPECT_NEAR(static_cast<double>(ctx->written_ms[0].load()), decoded / 44.1, 60.0);
+    for (const bool loudness : {false, true}) {
+        SCOPED_TRACE(loudness ? "loudness tags" : "no loudness tags");
+        const fs::path output = out(loudness ? "stopped_measured" : "stopped");
+        BatchSettings settings;
+        settings.bit_rate = 320000;
+        settings.worker_count = 4;
+        settings.replaygain = loudness;
+        AVConvert *ctx = prepareBatch({{in("long"), output}}, settings);
+        std::thread batch([ctx] { convert_batch(ctx); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ctx->progress_percent.load() < 10 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ctx->stop_requested.store(true);
+        batch.join();
+        EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);  // stopped
+        ASSERT_TRUE(fs::exists(output));
+        const int64_t decoded = expectValidStream(output);
+        EXPECT_GT(decoded, 0);
+        EXPECT_LT(decoded, 40 * 44100 * 3 / 4);
+        EXPECT_NEAR(static_cast<double>(ctx->written_ms[0].load()), decoded / 44.1, 60.0);
+        EXPECT_EQ(fixtures::readMedia(output).tags.count("REPLAYGAIN_TRACK_GAIN"), 0u);
+        EXPECT_TRUE(std::isnan(ctx->track_gain_db[0]));
+    }
 }
 
 // A read error in a middle segment fails the entry, and no file is left.
@@ -404,12 +414,14 @@ TEST_F(SplitEncoding, MemoryRunningOutFailsItsEntryAloneAndLeavesNoFile) {
         const char *name;
         split::MemoryFailure where;
         int segment;
+        bool loudness;  // the loudness tags on: the entry's audio measured beside its segments
     };
     const Case cases[] = {
-        {"first segment encoding", split::MemoryFailure::Encoding, 0},
-        {"middle segment encoding", split::MemoryFailure::Encoding, 3},
-        {"join", split::MemoryFailure::Join, 2},
-        {"stream end", split::MemoryFailure::Finish, -1},
+        {"first segment encoding", split::MemoryFailure::Encoding, 0, false},
+        {"middle segment encoding", split::MemoryFailure::Encoding, 3, true},
+        {"join", split::MemoryFailure::Join, 2, false},
+        {"stream end", split::MemoryFailure::Finish, -1, true},
+        {"loudness scan", split::MemoryFailure::Scan, -1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -417,7 +429,11 @@ TEST_F(SplitEncoding, MemoryRunningOutFailsItsEntryAloneAndLeavesNoFile) {
         fs::create_directories(folder);
         const fs::path failing = folder / "failing.mp3", other = folder / "other.mp3";
         split::set_memory_failure_for_tests(c.where, in("transients").c_str(), c.segment);
-        AVConvert *ctx = prepareBatch({{in("speech"), other}, {in("transients"), failing}}, 320000, AV_CODEC_ID_MP3, 4);
+        BatchSettings settings;
+        settings.bit_rate = 320000;
+        settings.worker_count = 4;
+        settings.replaygain = c.loudness;
+        AVConvert *ctx = prepareBatch({{in("speech"), other}, {in("transients"), failing}}, settings);
         convert_batch(ctx);
         split::set_memory_failure_for_tests(split::MemoryFailure::None, nullptr, -1);
         EXPECT_EQ(ctx->file_status[1].load(), FILE_STATUS_FAILED);
@@ -425,6 +441,7 @@ TEST_F(SplitEncoding, MemoryRunningOutFailsItsEntryAloneAndLeavesNoFile) {
         EXPECT_EQ(ctx->current_index.load(), 2);
         ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
         EXPECT_EQ(expectValidStream(other), resampledTo44100(sourceSamples(materials()[1]), 44100));
+        EXPECT_EQ(fixtures::readMedia(other).tags.count("REPLAYGAIN_TRACK_GAIN"), c.loudness ? 1u : 0u);
         for (const auto &file : fs::directory_iterator(folder))
             EXPECT_EQ(file.path().filename(), other.filename()) << file.path();
     }
