@@ -390,7 +390,10 @@ void run_segment(AVConvert *ctx, BatchRun &run, const std::shared_ptr<split::Spl
 // Measures a split entry's loudness; the entry is finished here when its
 // segments have all ended meanwhile.
 void run_scan(AVConvert *ctx, BatchRun &run, const std::shared_ptr<split::SplitWork> &split) {
-    split->run_scan(ctx->stop_requested);
+    const int32_t i = split->entry_index();
+    split->run_scan(ctx->stop_requested, [&run, &split, i](int64_t samples) {
+        run.report(i, split->percent_after_scanned(samples));
+    });
     if (run.segment_ended(split)) finish_split(ctx, run, *split);
 }
 

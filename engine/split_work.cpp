@@ -62,14 +62,14 @@ bool SplitWork::take_scan() {
     return true;
 }
 
-void SplitWork::run_scan(const std::atomic<bool> &stop) {
+void SplitWork::run_scan(const std::atomic<bool> &stop, const std::function<void(int64_t)> &progress) {
     // A stop ends the scan unless every segment has been joined already:
     // then the entry is complete, and finish() measures what is missing.
     const auto cancelled = [this, &stop] { return failed_ || (stop.load(std::memory_order_relaxed) && !ended_); };
     LoudnessMeasure measure;
     SegmentFrames scan;
     try {
-        scan = encode_segment(source_, plan_, 0, false, nullptr, cancelled, [] { return false; }, &measure);
+        scan = encode_segment(source_, plan_, 0, false, progress, cancelled, [] { return false; }, &measure);
     } catch (const std::bad_alloc &) {
         scan = SegmentFrames();
         scan.failure = FAILURE_OUT_OF_MEMORY;
@@ -199,9 +199,20 @@ void SplitWork::fail_out_of_memory() {
     done_.clear();
 }
 
+int32_t SplitWork::percent() const {
+    int64_t done = encoded_samples_.load(std::memory_order_relaxed);
+    if (loudness_) done = std::min(done, scanned_samples_.load(std::memory_order_relaxed));
+    return static_cast<int32_t>(std::min<int64_t>(99, done * 100 / expected_samples_));
+}
+
 int32_t SplitWork::percent_after(int64_t samples) {
-    const int64_t encoded = encoded_samples_.fetch_add(samples, std::memory_order_relaxed) + samples;
-    return static_cast<int32_t>(std::min<int64_t>(99, encoded * 100 / expected_samples_));
+    encoded_samples_.fetch_add(samples, std::memory_order_relaxed);
+    return percent();
+}
+
+int32_t SplitWork::percent_after_scanned(int64_t samples) {
+    scanned_samples_.fetch_add(samples, std::memory_order_relaxed);
+    return percent();
 }
 
 bool SplitWork::ready_to_finish(bool stopping) {
@@ -238,7 +249,7 @@ ConversionEntry &SplitWork::finish() {
                 ++running_;
             }
             const std::atomic<bool> no_stop{false};
-            run_scan(no_stop);
+            run_scan(no_stop, nullptr);
         }
         // A stopped entry's MP3 holds less than the audio measured: no values.
         e.loudness = scanned_ && whole_ && !failed_ ? std::move(measure_) : LoudnessMeasure();

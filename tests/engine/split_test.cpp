@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -334,6 +335,40 @@ TEST_F(SplitEncoding, StopInTheMiddleGivesAValidShorterFile) {
         EXPECT_NEAR(static_cast<double>(ctx->written_ms[0].load()), decoded / 44.1, 60.0);
         EXPECT_EQ(fixtures::readMedia(output).tags.count("REPLAYGAIN_TRACK_GAIN"), 0u);
         EXPECT_TRUE(std::isnan(ctx->track_gain_db[0]));
+    }
+}
+
+// The progress of a split entry (its segments report from several workers,
+// the loudness scan from another) rises step by step and never back, stays
+// below 100 until the entry has ended, and the whole batch's ends at 100.
+TEST_F(SplitEncoding, ProgressRisesStepByStepToTheEnd) {
+    for (const bool loudness : {false, true}) {
+        SCOPED_TRACE(loudness ? "loudness tags" : "no loudness tags");
+        BatchSettings settings;
+        settings.bit_rate = 320000;
+        settings.worker_count = 4;
+        settings.replaygain = loudness;
+        AVConvert *ctx = prepareBatch({{in("long"), out(loudness ? "progress_measured" : "progress")}}, settings);
+        std::thread batch([ctx] { convert_batch(ctx); });
+        std::string problem;  // the batch thread must be joined before failing
+        std::set<int> seen;
+        int last = 0, lastOverall = 0;
+        for (;;) {
+            const bool ended = ctx->current_index.load(std::memory_order_acquire) == 1;
+            const int percent = ctx->progress_percent.load(), overall = ctx->overall_percent.load();
+            if (percent < last || overall < lastOverall) problem = "went back";
+            if (!ended && (percent > 99 || overall > 99)) problem = "100 % before the end";
+            last = percent;
+            lastOverall = overall;
+            seen.insert(percent);
+            if (ended || !problem.empty()) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        batch.join();
+        EXPECT_EQ(problem, "");
+        EXPECT_GE(seen.size(), 10u);
+        EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
+        EXPECT_EQ(ctx->overall_percent.load(), 100);
     }
 }
 
