@@ -354,10 +354,12 @@ TEST_F(SplitEncoding, ProgressRisesStepByStepToTheEnd) {
         std::set<int> seen;
         int last = 0, lastOverall = 0;
         for (;;) {
-            const bool ended = ctx->current_index.load(std::memory_order_acquire) == 1;
+            // The entry's status is set before the batch's percentage reaches 100.
             const int percent = ctx->progress_percent.load(), overall = ctx->overall_percent.load();
+            const bool recorded = ctx->file_status[0].load() != FILE_STATUS_PENDING;
+            const bool ended = ctx->current_index.load(std::memory_order_acquire) == 1;
             if (percent < last || overall < lastOverall) problem = "went back";
-            if (!ended && (percent > 99 || overall > 99)) problem = "100 % before the end";
+            if (!recorded && (percent > 99 || overall > 99)) problem = "100 % before the end";
             last = percent;
             lastOverall = overall;
             seen.insert(percent);
