@@ -33,6 +33,7 @@ ProbedFile probeFile(const std::string &path) {
     if (ctx->probe_cue_sheet != nullptr) result.cueSheet = ctx->probe_cue_sheet;
     result.codecId = ctx->audio_codec_id;
     result.bitRate = ctx->audio_bit_rate;
+    result.format = ctx->probe_input_format;
     return result;
 }
 
