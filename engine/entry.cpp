@@ -455,6 +455,9 @@ bool prepare_entry(ConversionEntry &entry) {
             return fail_entry(entry, entry.pending_output->failure_reason(FAILURE_CREATE_OUTPUT));
         output->pb = entry.pending_output->io();
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // Written in whole buffers, not a system call per packet: nobody
+        // reads the file before it is complete.
+        output->flush_packets = 0;
     }
     AVDictionary *header_options = nullptr;
     if (entry.id3_version == Id3Version::V2_3 && is_mp3_muxer(entry.output_format))
