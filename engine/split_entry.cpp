@@ -224,7 +224,8 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
     // Hands the decoder's frames on, trimmed to [start, cut). False: stop
     // reading (the cut is reached, or the queues took no more).
     const auto take_frames = [&]() -> bool {
-        while (avcodec_receive_frame(decoder, frame) >= 0) {
+        int received = 0;
+        while ((received = avcodec_receive_frame(decoder, frame)) >= 0) {
             const int64_t first = frame->pts != AV_NOPTS_VALUE ? frame->pts : position;
             const int samples = frame->nb_samples;
             if (first < 0 && !seen_frame) {
@@ -264,6 +265,11 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
                 return false;
             }
         }
+        // A frame the decoder had no memory for would be a gap in the audio.
+        if (received == AVERROR(ENOMEM)) {
+            segment.fail(FAILURE_OUT_OF_MEMORY);
+            return false;
+        }
         return true;
     };
 
@@ -278,7 +284,11 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
             break;
         }
         bool go_on = true;
-        if (packet->stream_index == stream_index && avcodec_send_packet(decoder, packet) >= 0) go_on = take_frames();
+        if (packet->stream_index == stream_index) {
+            const int sent = avcodec_send_packet(decoder, packet);
+            if (sent == AVERROR(ENOMEM)) segment.fail(FAILURE_OUT_OF_MEMORY);
+            go_on = sent >= 0 ? take_frames() : !segment.failed;
+        }
         av_packet_unref(packet);
         if (!go_on) break;
     }

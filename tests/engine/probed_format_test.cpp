@@ -9,6 +9,10 @@
 
 #include "tests/engine/engine_test_util.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace {
 
 using namespace enginetest;
@@ -74,7 +78,12 @@ TEST_F(ProbedFormatTest, ConvertsAsAnInputFoundAgain) {
     }
     AVConvert *ctx = convert_context_get();
     ASSERT_TRUE(convert_batch_setup(ctx, batch, BatchSettings{}));
+    // The compressed frames decoded as PCM make the decoder complain of
+    // every odd-sized packet.
+    const int logLevel = av_log_get_level();
+    av_log_set_level(AV_LOG_FATAL);
     convert_batch(ctx);
+    av_log_set_level(logLevel);
     for (size_t i = 0; i < std::size(inputs); ++i) {
         SCOPED_TRACE(inputs[i]);
         ASSERT_EQ(ctx->file_status[2 * i].load(), FILE_STATUS_DONE);

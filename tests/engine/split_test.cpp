@@ -311,11 +311,23 @@ TEST_F(SplitEncoding, TheSameBytesForOneTwoAndSixteenWorkers) {
 // A stop in the middle: the segments in flight (and the loudness scan) end
 // at once, the file is a valid MP3 up to the first of them, exactly as long
 // as its header says and as the record's written time. The audio measured
-// is not the audio written: no loudness values.
+// is not the audio written: no loudness values. With the joins refused and
+// the first segment done, the first segment stopped is never joined: the
+// stream ends at the nominal end of the one before, with none of an
+// encoder's padding.
 TEST_F(SplitEncoding, StopInTheMiddleGivesAValidShorterFile) {
-    for (const bool loudness : {false, true}) {
-        SCOPED_TRACE(loudness ? "loudness tags" : "no loudness tags");
-        const fs::path output = out(loudness ? "stopped_measured" : "stopped");
+    struct Case {
+        const char *name;
+        bool loudness;
+        bool joinsRefused;
+        int stopAtPercent;
+    };
+    for (const Case c : {Case{"stopped", false, false, 10}, Case{"stopped_measured", true, false, 10},
+                         Case{"stopped_at_a_join", false, true, 30}}) {
+        SCOPED_TRACE(c.name);
+        const bool loudness = c.loudness;
+        const fs::path output = out(c.name);
+        split::set_join_refusal_for_tests(c.joinsRefused ? 1 : 0);
         BatchSettings settings;
         settings.bit_rate = 320000;
         settings.worker_count = 4;
@@ -323,10 +335,11 @@ TEST_F(SplitEncoding, StopInTheMiddleGivesAValidShorterFile) {
         AVConvert *ctx = prepareBatch({{in("long"), output}}, settings);
         std::thread batch([ctx] { convert_batch(ctx); });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ctx->progress_percent.load() < 10 && std::chrono::steady_clock::now() < deadline)
+        while (ctx->progress_percent.load() < c.stopAtPercent && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ctx->stop_requested.store(true);
         batch.join();
+        split::set_join_refusal_for_tests(0);
         EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);  // stopped
         ASSERT_TRUE(fs::exists(output));
         const int64_t decoded = expectValidStream(output);
