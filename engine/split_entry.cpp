@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/entry_steps.h"
+#include "engine/source_file.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -147,10 +148,12 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
     };
 
     // The entry's set-up found the format and the stream: no probe again.
-    AVFormatContext *opened = avformat_alloc_context();
-    if (opened == nullptr) return fail(FAILURE_OUT_OF_MEMORY);
-    if (const int open = avformat_open_input(&opened, source.input_path, source.input_format, nullptr); open != 0)
-        return fail(open == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_OPEN_INPUT);
+    // The path is opened as that one file, as the entry opened it: never a
+    // protocol its name spells ("pipe:0.wav"), never a pipe put in its place.
+    AVFormatContext *opened = nullptr;
+    if (const FailureReason open = open_source_file(&opened, source.input_path, source.input_format, nullptr);
+        open != FAILURE_NONE)
+        return fail(open);
     segment.input_context.reset(opened);
     AVFormatContext *input = opened;
     if (source.audio_stream_index >= static_cast<int32_t>(input->nb_streams)) return fail(FAILURE_OPEN_INPUT);

@@ -409,6 +409,22 @@ TEST_F(SplitEncoding, ReadErrorInAMiddleSegmentLeavesNoFile) {
         EXPECT_EQ(file.path().filename().string().rfind("out_damaged", 0), std::string::npos) << file.path();
 }
 
+// Every segment reads the entry's file itself: a name that spells a
+// protocol is that file, never standard input (which holds nothing here).
+TEST_F(SplitEncoding, ASourceNamedLikeAProtocolIsReadAsItsFileBySegments) {
+    const Material &m = materials()[0];
+    fs::copy_file(in(m.name), *dir_ / "pipe:0.flac", fs::copy_options::overwrite_existing);
+    const fs::path output = out("protocol_name");
+    // Named as a user in that folder names it: no slash before the colon.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_->path());
+    AVConvert *ctx = prepareBatch({{"pipe:0.flac", output}}, 320000, AV_CODEC_ID_MP3, 4);
+    convert_batch(ctx);
+    fs::current_path(before);
+    ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE) << failure_reason_text(ctx->failure_reason[0].load());
+    EXPECT_EQ(expectValidStream(output), resampledTo44100(sourceSamples(m), m.rate));
+}
+
 // A join where no frame near the boundary continues the stream takes the
 // segment again encoded without the bit reservoir. Forced for every segment
 // and for every other one (joins of both kinds next to each other), the
