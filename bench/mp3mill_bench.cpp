@@ -1,7 +1,10 @@
 // Converts a generated 10-minute 44.1 kHz stereo FLAC to MP3 at 320 kbit/s
 // with the engine and with the ffmpeg tool, alternating, and prints median
-// wall times, x-realtime, the engine/ffmpeg ratio and the engine's peak
-// resident memory for a 1-minute and a 10-minute input. Then the album case:
+// wall times, x-realtime and the engine/ffmpeg ratios: the engine on every
+// CPU (the file is split across them) and on one worker (its segments one
+// after the other, the one-core cost). Then the engine's peak resident
+// memory: on one worker for a 1-minute and a 10-minute input (it must not
+// grow with the length), and on every CPU. Then the album case:
 // 16 one-minute FLACs as one batch (one entry per CPU) against one ffmpeg
 // process per CPU (xargs -P) on the same files.
 //
@@ -51,8 +54,9 @@ bool makeInput(const fs::path &out, int seconds) {
         .ok;
 }
 
-Run engineRun(const std::string &self, const fs::path &in, const fs::path &out) {
-    return spawnAndMeasure({self, "--engine-convert", in.string(), out.string()});
+// workers: the batch's worker_count (0: one per CPU).
+Run engineRun(const std::string &self, const fs::path &in, const fs::path &out, int workers) {
+    return spawnAndMeasure({self, "--engine-convert", in.string(), out.string(), std::to_string(workers)});
 }
 
 Run ffmpegRun(const fs::path &in, const fs::path &out) {
@@ -67,10 +71,11 @@ double median(std::vector<double> values) {
 }
 
 // The child side: one batch, exactly as the window runs it.
-int engineConvert(const std::vector<BatchEntry> &entries) {
+int engineConvert(const std::vector<BatchEntry> &entries, int workers = kAutomaticWorkerCount) {
     AVConvert *ctx = convert_context_get();
     BatchSettings settings;
     settings.bit_rate = kBitRate;
+    settings.worker_count = workers;
     if (!convert_batch_setup(ctx, entries, settings)) return 1;
     convert_batch(ctx);
     for (size_t i = 0; i < entries.size(); ++i)
@@ -142,7 +147,7 @@ bool albumCase(const std::string &self, const fs::path &dir) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 4 && strcmp(argv[1], "--engine-convert") == 0) return engineConvert({{argv[2], argv[3]}});
+    if (argc == 5 && strcmp(argv[1], "--engine-convert") == 0) return engineConvert({{argv[2], argv[3]}}, atoi(argv[4]));
     if (argc >= 4 && strcmp(argv[1], "--engine-batch") == 0) return engineBatch(argc, argv);
 
     const std::string self = fs::canonical("/proc/self/exe").string();
@@ -161,27 +166,34 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::vector<double> engineTimes, ffmpegTimes, engineCpu, ffmpegCpu;
-    std::vector<long> enginePeaks10, ffmpegPeaks10;
+    // Median wall and CPU seconds, and the largest peak, of one kind of run.
+    struct Series {
+        std::vector<double> wall, cpu;
+        long peakKiB = 0;
+        void add(const Run &run) {
+            wall.push_back(run.seconds);
+            cpu.push_back(run.cpuSeconds);
+            peakKiB = std::max(peakKiB, run.peakKiB);
+        }
+    };
+    Series split, single, tool, singleOneMinute;
     bool ok = true;
     for (int round = 0; round < kRounds && ok; ++round) {
-        const Run engine = engineRun(self, tenMinutes, dir / "engine.mp3");
-        const Run tool = ffmpegRun(tenMinutes, dir / "ffmpeg.mp3");
-        ok = engine.ok && tool.ok;
-        engineTimes.push_back(engine.seconds);
-        ffmpegTimes.push_back(tool.seconds);
-        engineCpu.push_back(engine.cpuSeconds);
-        ffmpegCpu.push_back(tool.cpuSeconds);
-        enginePeaks10.push_back(engine.peakKiB);
-        ffmpegPeaks10.push_back(tool.peakKiB);
-        std::printf("round %d: engine %.3f s (cpu %.3f s), ffmpeg %.3f s (cpu %.3f s)\n", round + 1, engine.seconds,
-                    engine.cpuSeconds, tool.seconds, tool.cpuSeconds);
+        const Run every = engineRun(self, tenMinutes, dir / "engine.mp3", kAutomaticWorkerCount);
+        const Run one = engineRun(self, tenMinutes, dir / "engine_one.mp3", 1);
+        const Run ffmpeg = ffmpegRun(tenMinutes, dir / "ffmpeg.mp3");
+        ok = every.ok && one.ok && ffmpeg.ok;
+        split.add(every);
+        single.add(one);
+        tool.add(ffmpeg);
+        std::printf("round %d: engine every CPU %.3f s (cpu %.3f s), one worker %.3f s (cpu %.3f s), ffmpeg %.3f s (cpu %.3f s)\n",
+                    round + 1, every.seconds, every.cpuSeconds, one.seconds, one.cpuSeconds, ffmpeg.seconds,
+                    ffmpeg.cpuSeconds);
     }
-    std::vector<long> enginePeaks1;
     for (int round = 0; round < 3 && ok; ++round) {
-        const Run engine = engineRun(self, oneMinute, dir / "engine_1min.mp3");
+        const Run engine = engineRun(self, oneMinute, dir / "engine_1min.mp3", 1);
         ok = engine.ok;
-        enginePeaks1.push_back(engine.peakKiB);
+        singleOneMinute.add(engine);
     }
     if (!ok) {
         std::fprintf(stderr, "a conversion failed\n");
@@ -189,22 +201,24 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    const double engineMedian = median(engineTimes);
-    const double ffmpegMedian = median(ffmpegTimes);
-    const double peak1 = *std::max_element(enginePeaks1.begin(), enginePeaks1.end()) / 1024.0;
-    const double peak10 = *std::max_element(enginePeaks10.begin(), enginePeaks10.end()) / 1024.0;
-    const double ffmpegPeak = *std::max_element(ffmpegPeaks10.begin(), ffmpegPeaks10.end()) / 1024.0;
+    const auto mib = [](long kib) { return kib / 1024.0; };
     std::printf("\n10-minute FLAC, 44100 Hz stereo -> MP3 320 kbit/s, median of %d runs each\n", kRounds);
-    std::printf("  engine : %7.3f s  %6.1f x realtime  (cpu %.3f s)\n", engineMedian, 600.0 / engineMedian,
-                median(engineCpu));
-    std::printf("  ffmpeg : %7.3f s  %6.1f x realtime  (cpu %.3f s)\n", ffmpegMedian, 600.0 / ffmpegMedian,
-                median(ffmpegCpu));
-    std::printf("  ratio engine/ffmpeg: %.3f wall, %.3f cpu (target <= 1.00)\n", engineMedian / ffmpegMedian,
-                median(engineCpu) / median(ffmpegCpu));
+    std::printf("  engine, every CPU: %7.3f s  %6.1f x realtime  (cpu %.3f s)\n", median(split.wall),
+                600.0 / median(split.wall), median(split.cpu));
+    std::printf("  engine, 1 worker : %7.3f s  %6.1f x realtime  (cpu %.3f s)\n", median(single.wall),
+                600.0 / median(single.wall), median(single.cpu));
+    std::printf("  ffmpeg           : %7.3f s  %6.1f x realtime  (cpu %.3f s)\n", median(tool.wall),
+                600.0 / median(tool.wall), median(tool.cpu));
+    std::printf("  every CPU against ffmpeg: %.3f wall (target <= 1.00), %.3f cpu (target <= 1.10)\n",
+                median(split.wall) / median(tool.wall), median(split.cpu) / median(tool.cpu));
+    std::printf("  1 worker against ffmpeg : %.3f wall, %.3f cpu (one core, the segments in turn)\n",
+                median(single.wall) / median(tool.wall), median(single.cpu) / median(tool.cpu));
     std::printf("peak resident memory of the engine process\n");
-    std::printf("  1-minute input : %7.1f MiB\n", peak1);
-    std::printf("  10-minute input: %7.1f MiB (growth %.2f MiB, target < 2)\n", peak10, peak10 - peak1);
-    std::printf("  (ffmpeg tool, 10-minute input: %.1f MiB)\n", ffmpegPeak);
+    std::printf("  1 worker, 1-minute input : %7.1f MiB\n", mib(singleOneMinute.peakKiB));
+    std::printf("  1 worker, 10-minute input: %7.1f MiB (growth %.2f MiB, target < 2)\n", mib(single.peakKiB),
+                mib(single.peakKiB - singleOneMinute.peakKiB));
+    std::printf("  every CPU, 10-minute input: %6.1f MiB (target <= 150)\n", mib(split.peakKiB));
+    std::printf("  (ffmpeg tool, 10-minute input: %.1f MiB)\n", mib(tool.peakKiB));
     if (!albumCase(self, dir)) {
         std::fprintf(stderr, "an album conversion failed\n");
         fs::remove_all(dir);

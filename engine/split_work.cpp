@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/engine.h"
 
@@ -32,6 +33,8 @@ SplitWork::SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan)
     source_.channels = e.channels;
     source_.rate_control = e.rate_control;
     source_.vbr_quality = e.vbr_quality;
+    // The entry's own measure stays empty: the scan measures.
+    scan_wanted_ = loudness_ = e.loudness.measuring();
     // Each segment opens the input itself; the entry keeps its output.
     e.audio_decoder_context.reset();
     e.audio_decoder = nullptr;
@@ -51,7 +54,39 @@ bool SplitWork::has_untaken() const {
     return !failed_ && !ended_ && next_take_ < plan_.segments;
 }
 
-bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames) {
+bool SplitWork::take_scan() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!scan_wanted_ || failed_ || finishing_) return false;
+    scan_wanted_ = false;
+    ++running_;
+    return true;
+}
+
+void SplitWork::run_scan(const std::atomic<bool> &stop, const std::function<void(int64_t)> &progress) {
+    // A stop ends the scan unless every segment has been joined already:
+    // then the entry is complete, and finish() measures what is missing.
+    const auto cancelled = [this, &stop] { return failed_ || (stop.load(std::memory_order_relaxed) && !ended_); };
+    LoudnessMeasure measure;
+    SegmentFrames scan;
+    try {
+        scan = encode_segment(source_, plan_, 0, false, progress, cancelled, [] { return false; }, &measure);
+    } catch (const std::bad_alloc &) {
+        scan = SegmentFrames();
+        scan.failure = FAILURE_OUT_OF_MEMORY;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    if (scan.complete) {
+        measure_ = std::move(measure);
+        scanned_ = true;
+    } else if (scan.failure != FAILURE_NONE && !failed_) {
+        entry_->fail(static_cast<FailureReason>(scan.failure));
+        failed_ = true;
+        done_.clear();
+    }
+}
+
+bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames, bool ends_stream) {
     ConversionEntry &e = *entry_;
     AVPacket *packet = av_packet_alloc();
     if (packet == nullptr) {
@@ -69,7 +104,12 @@ bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames) {
         memcpy(packet->data, frame.bytes.data(), frame.bytes.size());
         packet->pts = packet->dts = frames_written_ * plan_.frame_samples - delay;
         packet->duration = plan_.frame_samples;
-        if (frame.skip_start != 0 || frame.skip_end != 0) {
+        // The muxer takes the stream's end padding from the last packet's
+        // count, plus the decoder's delay when the packet states one: a
+        // stream cut at a join (a stop) has none of the encoder's padding,
+        // but its last decoded samples are still the decoder's delay.
+        const bool last = ends_stream && &frame == &frames.back();
+        if (frame.skip_start != 0 || frame.skip_end != 0 || last) {
             uint8_t *skip = av_packet_new_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, 10);
             if (skip == nullptr) {
                 e.fail(FAILURE_OUT_OF_MEMORY);
@@ -106,9 +146,11 @@ void SplitWork::join_ready() {
         const auto reencode = [this, s] {
             return encode_segment(source_, plan_, s, true, nullptr, [this] { return entry_->stopping(); }, [] { return false; });
         };
+        memory_failure_point(MemoryFailure::Join, source_.input_path, s);
         if (!join_.add(s, std::move(segment), reencode, out)) {
             if (!entry_->stopping()) {
-                entry_->fail(FAILURE_ENCODER_SETTINGS);
+                entry_->fail(join_.failure() != FAILURE_NONE ? static_cast<FailureReason>(join_.failure())
+                                                             : FAILURE_ENCODER_SETTINGS);
                 failed_ = true;
             } else {
                 ended_ = true;  // stopped while the join was encoded again: the stream ends before it
@@ -132,21 +174,50 @@ void SplitWork::run_segment(int s, const std::atomic<bool> &stop, const std::fun
     // Segments after the input's end, or of a failed entry, end at once.
     const auto cancelled = [this] { return failed_ || ended_; };
     const auto stopping = [&stop] { return stop.load(std::memory_order_relaxed); };
-    SegmentFrames segment = encode_segment(source_, plan_, s, false, progress, cancelled, stopping);
+    // Memory can run out anywhere here (the frames kept, their copies in the
+    // join's trials): the entry then fails, and nothing escapes the worker.
+    SegmentFrames segment;
+    try {
+        segment = encode_segment(source_, plan_, s, false, progress, cancelled, stopping);
+    } catch (const std::bad_alloc &) {
+        segment = SegmentFrames();
+        segment.failure = FAILURE_OUT_OF_MEMORY;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     --running_;
     if (segment.complete) {
-        done_.emplace(s, std::move(segment));
-        join_ready();
+        try {
+            done_.emplace(s, std::move(segment));
+            join_ready();
+        } catch (const std::bad_alloc &) {
+            fail_out_of_memory();
+        }
     } else if (segment.failure != FAILURE_NONE && !ended_) {
         entry_->fail(static_cast<FailureReason>(segment.failure));
         failed_ = true;
     }
 }
 
+void SplitWork::fail_out_of_memory() {
+    entry_->fail(FAILURE_OUT_OF_MEMORY);
+    failed_ = true;
+    done_.clear();
+}
+
+int32_t SplitWork::percent() const {
+    int64_t done = encoded_samples_.load(std::memory_order_relaxed);
+    if (loudness_) done = std::min(done, scanned_samples_.load(std::memory_order_relaxed));
+    return static_cast<int32_t>(std::min<int64_t>(99, done * 100 / expected_samples_));
+}
+
 int32_t SplitWork::percent_after(int64_t samples) {
-    const int64_t encoded = encoded_samples_.fetch_add(samples, std::memory_order_relaxed) + samples;
-    return static_cast<int32_t>(std::min<int64_t>(99, encoded * 100 / expected_samples_));
+    encoded_samples_.fetch_add(samples, std::memory_order_relaxed);
+    return percent();
+}
+
+int32_t SplitWork::percent_after_scanned(int64_t samples) {
+    scanned_samples_.fetch_add(samples, std::memory_order_relaxed);
+    return percent();
 }
 
 bool SplitWork::ready_to_finish(bool stopping) {
@@ -160,15 +231,34 @@ bool SplitWork::ready_to_finish(bool stopping) {
 ConversionEntry &SplitWork::finish() {
     ConversionEntry &e = *entry_;
     if (!failed_) {
-        std::vector<mp3::LaidFrame> out;
-        join_.finish(out);
-        write_frames(out);
+        try {
+            memory_failure_point(MemoryFailure::Finish, source_.input_path, -1);
+            std::vector<mp3::LaidFrame> out;
+            join_.finish(out);
+            if (!write_frames(out, true)) failed_ = true;
+        } catch (const std::bad_alloc &) {
+            fail_out_of_memory();
+        }
     }
     done_.clear();
     e.audio_packets_written = frames_written_;
     // A stop that ended the entry before all of its audio was joined leaves
     // it stopped, however its segments ended; one that came later does not.
     if (!failed_ && !whole_) e.stopped = true;
+    if (loudness_) {
+        // A stop that came as the last segment was joined ended the scan
+        // early, and the entry is complete: its measure is made now.
+        if (!failed_ && whole_ && !scanned_) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++running_;
+            }
+            const std::atomic<bool> no_stop{false};
+            run_scan(no_stop, nullptr);
+        }
+        // A stopped entry's MP3 holds less than the audio measured: no values.
+        e.loudness = scanned_ && whole_ && !failed_ ? std::move(measure_) : LoudnessMeasure();
+    }
     finish_entry_output(e);
     release_entry(e);
     return e;
