@@ -2,124 +2,29 @@
 // stdout (text and JSON), its exit statuses, and a stop by SIGINT/SIGTERM.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/cli/program_run.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/mp3_checks.h"
-
-extern char **environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// One run of the program, its stdout and stderr going to files in `work`
-// (stdout to stdoutFd instead, when one is given).
-class Program {
-public:
-    Program(const fs::path &work, std::vector<std::string> args, int stdoutFd = -1)
-        : out_(work / "stdout"), err_(work / "stderr") {
-        args.insert(args.begin(), MP3MILL_CLI);
-        std::vector<char *> argv;
-        for (std::string &arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        // Under ThreadSanitizer, FFmpeg's own threads are not ours to check.
-        std::vector<std::string> env = {"TSAN_OPTIONS=ignore_noninstrumented_modules=1:halt_on_error=1"};
-        for (char **e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        std::vector<char *> envp;
-        for (std::string &e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (stdoutFd >= 0)
-            posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-        else
-            posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    void signal(int number) const { kill(pid_, number); }
-    // Whether the program's main thread has SIGINT blocked (it takes its
-    // signals itself from then on).
-    bool blocksSigint() const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("SigBlk:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
-        return false;
-    }
-    // Bytes written so far to the largest file the program holds open in
-    // folder (outputs have no name there until they are complete).
-    std::uintmax_t writtenIn(const fs::path &folder) const {
-        std::uintmax_t largest = 0;
-        std::error_code error;
-        for (const auto &fd : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
-            std::error_code linkError;
-            const fs::path target = fs::read_symlink(fd.path(), linkError);
-            if (linkError || target.parent_path() != folder) continue;
-            struct stat st {};
-            if (stat(fd.path().c_str(), &st) == 0) largest = std::max<std::uintmax_t>(largest, st.st_size);
-        }
-        return largest;
-    }
-
-    // The status as a shell tells it ($?: 128 + N for a death by signal N;
-    // diedBy() says which), or -1 when the program has not ended within
-    // the time allowed.
-    int wait(std::chrono::seconds allowed = std::chrono::seconds(120)) {
-        const auto until = std::chrono::steady_clock::now() + allowed;
-        int status = 0;
-        while (pid_ > 0) {
-            const pid_t ended = waitpid(pid_, &status, WNOHANG);
-            if (ended == pid_) break;
-            if (ended < 0 || std::chrono::steady_clock::now() > until) return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (pid_ <= 0) return -1;
-        pid_ = -1;
-        diedBy_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    int diedBy() const { return diedBy_; }
-    std::string out() const { return readAll(out_); }
-    std::string err() const { return readAll(err_); }
-
-private:
-    fs::path out_, err_;
-    pid_t pid_ = -1;
-    int diedBy_ = 0;
-};
+using clitest::readAll;
 
 class CliRun : public ::testing::Test {
 protected:
@@ -138,7 +43,7 @@ protected:
     std::string out(const std::string &name) const { return (dir / "out" / name).string(); }
     // Runs the program to its end.
     int run(const std::vector<std::string> &args) {
-        Program program(dir.path(), args);
+        clitest::Run program(dir.path(), "run", args);
         const int status = program.wait();
         stdout_ = program.out();
         stderr_ = program.err();
@@ -253,7 +158,7 @@ TEST_F(CliRun, SignalStopsTheBatchKeepingAShorterMp3) {
         SCOPED_TRACE(c.signal);
         fs::remove_all(dir / "out");
         fs::create_directories(dir / "out");
-        Program program(dir.path(), {"-j", "1", "-o", out(""), in("long.flac"), in("good.flac")});
+        clitest::Run program(dir.path(), "run", {"-j", "1", "-o", out(""), in("long.flac"), in("good.flac")});
         // The stop must come while the long file is being written.
         const fs::path output = dir / "out" / "long.mp3";
         for (int i = 0; i < 3000 && program.writtenIn(dir / "out") <= 64 * 1024; ++i)
@@ -280,7 +185,7 @@ TEST_F(CliRun, SignalWhileProbingEndsAtOnce) {
     const fs::path many = dir / "in" / "many";
     fs::create_directories(many);
     for (int i = 0; i < 3000; ++i) fs::create_hard_link(dir / "in" / "good.flac", many / (std::to_string(i) + ".flac"));
-    Program program(dir.path(), {"-o", out(""), many.string()});
+    clitest::Run program(dir.path(), "run", {"-o", out(""), many.string()});
     for (int i = 0; i < 2000 && !program.blocksSigint(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(std::chrono::seconds(60)), 130);
@@ -294,7 +199,7 @@ TEST_F(CliRun, SignalWhileProbingEndsAtOnce) {
 // finished it already, a complete MP3; never a partial file under its name.
 TEST_F(CliRun, SecondSignalEndsAtOnce) {
     ASSERT_TRUE(fixtures::makeTone(dir / "in" / "long.flac", 60, 44100, 2, {"-c:a", "flac"}));
-    Program program(dir.path(), {"-j", "1", "-o", out(""), in("long.flac"), in("good.flac")});
+    clitest::Run program(dir.path(), "run", {"-j", "1", "-o", out(""), in("long.flac"), in("good.flac")});
     for (int i = 0; i < 3000 && program.writtenIn(dir / "out") <= 64 * 1024; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     program.signal(SIGINT);
@@ -311,7 +216,8 @@ TEST_F(CliRun, ClosedStandardOutputStopsTheReportNotTheBatch) {
     ASSERT_TRUE(fixtures::makeTone(dir / "in" / "later.flac", 20, 44100, 2, {"-c:a", "flac"}));
     int pipeFds[2];
     ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);  // the program holds the write end only
-    Program program(dir.path(), {"-j", "1", "-o", out(""), in("good.flac"), in("later.flac"), in("D")}, pipeFds[1]);
+    clitest::Run program(dir.path(), "run", {"-j", "1", "-o", out(""), in("good.flac"), in("later.flac"), in("D")},
+                         "/dev/null", "", pipeFds[1]);
     close(pipeFds[1]);
     std::string first;
     char c = 0;

@@ -1,10 +1,7 @@
 // Inputs that try to make the program run away, hang, read something else
 // or break its report: each gets exactly one honest line, and the run ends.
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,56 +11,23 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/cli/program_run.h"
+#include "tests/support/address_limit.h"
 #include "tests/support/media_fixtures.h"
-
-extern char **environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using clitest::readAll;
 
 std::vector<std::string> linesOf(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-// Runs the program in `cwd` with stdin from `input`; -1 when it had to be
-// killed after the time limit.
-int runIn(const fs::path &cwd, const fs::path &input, const fs::path &work, std::vector<std::string> args) {
-    args.insert(args.begin(), MP3MILL_CLI);
-    std::vector<char *> argv;
-    for (std::string &arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (work / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (work / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (pid < 0) return -1;
-    int status = 0;
-    for (int waited = 0; waited < 1200; ++waited) {  // a minute at most
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
 }
 
 // A copy of a WAV whose header claims another sample rate.
@@ -162,10 +126,11 @@ TEST(HostileInputs, EveryInputGetsExactlyOneHonestLine) {
     std::vector<std::string> args = {"-q", "-j", "4", "-o", out.string()};
     for (const auto &c : cases)
         if (!c.argument.empty()) args.push_back(c.argument);
-    EXPECT_EQ(runIn(in, dir / "decoy.wav", dir.path(), args), 1) << readAll(dir / "stderr");
+    clitest::Run program(dir.path(), "run", args, (dir / "decoy.wav").string(), in.string());
+    EXPECT_EQ(program.wait(std::chrono::seconds(60)), 1) << program.err();
 
-    const std::vector<std::string> lines = linesOf(readAll(dir / "stdout"));
-    ASSERT_EQ(lines.size(), std::size(cases)) << readAll(dir / "stdout");
+    const std::vector<std::string> lines = linesOf(program.out());
+    ASSERT_EQ(lines.size(), std::size(cases)) << program.out();
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string &expected = cases[i].line;
         if (expected.size() >= 4 && expected.compare(expected.size() - 4, 4, " -> ") == 0)
@@ -200,31 +165,16 @@ TEST(HostileInputs, ResourceLimitsGiveEveryInputALine) {
     } cases[] = {{"ulimit -n 32", true}, {"ulimit -v 600000", true}, {"ulimit -v 260000", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.limit);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        // A sanitizer reserves far more address space than any such limit.
-        if (std::string(c.limit).find("-v") != std::string::npos) continue;
-#endif
+        if (!fixtures::kAddressLimitsWork && std::string(c.limit).find("-v") != std::string::npos) continue;
         for (const auto &file : fs::directory_iterator(dir / "out")) fs::remove(file.path());
-        const std::string command = std::string(c.limit) + " && exec '" + MP3MILL_CLI + "' -q -j 16 -o out" + inputs;
-        const std::string sh = "/bin/sh";
-        std::vector<std::string> args = {"-c", command};
-        // runIn puts the program first; here the shell is the program.
-        std::vector<char *> argv{const_cast<char *>(sh.c_str())};
-        for (std::string &arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, sh.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << ": " << readAll(dir / "stderr");
-        EXPECT_LE(WEXITSTATUS(status), c.allConverted ? 0 : 1);
-        const std::vector<std::string> lines = linesOf(readAll(dir / "stdout"));
+        clitest::Run program = clitest::Run::shell(
+            dir.path(), "run", std::string(c.limit) + " && exec '" + MP3MILL_CLI + "' -q -j 16 -o out" + inputs,
+            dir.path().string());
+        const int status = program.wait();
+        ASSERT_EQ(program.diedBy(), 0) << "killed by signal " << program.diedBy() << ": " << program.err();
+        EXPECT_LE(status, c.allConverted ? 0 : 1);
+        EXPECT_GE(status, 0);
+        const std::vector<std::string> lines = linesOf(program.out());
         EXPECT_EQ(lines.size(), 24u);
         for (const std::string &line : lines) {
             const bool converted = line.rfind("converted ", 0) == 0;

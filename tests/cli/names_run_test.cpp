@@ -1,10 +1,6 @@
 // mp3mill-cli naming its outputs from tags, as a user runs it: hostile tag
 // values stay inside the output folder, over-long names convert on every
 // run, and unknown pattern fields are usage errors.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,51 +11,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/program_run.h"
 #include "tests/support/fuse_volume.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/mp3_checks.h"
 
-extern char **environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path &file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct CliResult {
     int status = -1;
     std::string out, err;
 };
 
-// Runs the program to its end, stdout and stderr through files in work.
+// Runs the program to its end; nothing of the run is left in work.
 CliResult runCli(const fs::path &work, std::vector<std::string> args) {
-    args.insert(args.begin(), MP3MILL_CLI);
-    std::vector<char *> argv;
-    for (std::string &arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const fs::path out = work / "stdout", err = work / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
+    clitest::Run program(work, "run", std::move(args));
     CliResult run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = readAll(out);
-    run.err = readAll(err);
-    fs::remove(out);
-    fs::remove(err);
+    run.status = program.wait();
+    run.out = program.out();
+    run.err = program.err();
     return run;
 }
 

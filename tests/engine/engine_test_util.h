@@ -83,6 +83,14 @@ inline AVConvert *prepareBatch(const std::vector<std::pair<fs::path, fs::path>> 
 }
 
 // The whole file as bytes.
+// Names in the folder, hidden ones included, sorted.
+inline std::vector<std::string> namesIn(const fs::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &file : fs::directory_iterator(folder)) names.push_back(file.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 inline std::string bytesOf(const fs::path &path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -19,14 +19,6 @@ namespace {
 
 using namespace enginetest;
 
-// Names in the folder, hidden ones included.
-std::vector<std::string> namesIn(const fs::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &file : fs::directory_iterator(folder)) names.push_back(file.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class OutputSafetyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

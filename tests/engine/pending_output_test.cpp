@@ -19,13 +19,6 @@ namespace {
 
 using namespace enginetest;
 
-std::vector<std::string> namesIn(const fs::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &file : fs::directory_iterator(folder)) names.push_back(file.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void write(PendingOutput &output, const std::string &text) {
     avio_write(output.io(), reinterpret_cast<const unsigned char *>(text.data()), static_cast<int>(text.size()));
 }

@@ -20,13 +20,6 @@ namespace {
 
 using namespace enginetest;
 
-std::vector<std::string> namesIn(const fs::path &folder) {
-    std::vector<std::string> names;
-    for (const auto &file : fs::directory_iterator(folder)) names.push_back(file.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class RemovableMediaTest : public ::testing::TestWithParam<const char *> {
 protected:
     static void SetUpTestSuite() {
