@@ -12,6 +12,21 @@ extern "C" {
 
 namespace split {
 
+namespace {
+
+// The decoded audio held for the segments of one entry decoded in order:
+// about sixteen segments of 48 kHz stereo, so that as many workers seldom wait.
+constexpr size_t kDecodedBytes = size_t{64} << 20;
+
+// Where segments [first, segments) start in the input; INT64_MAX before.
+std::vector<int64_t> input_starts(const Plan &plan, int first) {
+    std::vector<int64_t> starts(static_cast<size_t>(plan.segments), INT64_MAX);
+    for (int s = first; s < plan.segments; ++s) starts[static_cast<size_t>(s)] = plan.input_start(s);
+    return starts;
+}
+
+}  // namespace
+
 SplitWork::SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan)
     : entry_(std::move(entry)), plan_(plan), join_(plan_) {
     ConversionEntry &e = *entry_;
@@ -32,6 +47,7 @@ SplitWork::SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan)
     source_.channels = e.channels;
     source_.rate_control = e.rate_control;
     source_.vbr_quality = e.vbr_quality;
+    if (plan.decoded_in_order) decoded_ = std::make_unique<DecodedInput>(source_, input_starts(plan, 0), kDecodedBytes);
     // Each segment opens the input itself; the entry keeps its output.
     e.audio_decoder_context.reset();
     e.audio_decoder = nullptr;
@@ -104,7 +120,12 @@ void SplitWork::join_ready() {
         const bool cut_by_stop = segment.stopped;  // such a segment ends the stream
         std::vector<mp3::LaidFrame> out;
         const auto reencode = [this, s] {
-            return encode_segment(source_, plan_, s, true, nullptr, [this] { return entry_->stopping(); }, [] { return false; });
+            // In order, the segment's audio is decoded once more from the
+            // beginning, for it alone: the shared decode has passed it.
+            std::unique_ptr<DecodedInput> again;
+            if (plan_.decoded_in_order) again = std::make_unique<DecodedInput>(source_, input_starts(plan_, s), kDecodedBytes);
+            return encode_segment(source_, plan_, s, again.get(), true, nullptr, [this] { return entry_->stopping(); },
+                                  [] { return false; });
         };
         if (!join_.add(s, std::move(segment), reencode, out)) {
             if (!entry_->stopping()) {
@@ -132,7 +153,7 @@ void SplitWork::run_segment(int s, const std::atomic<bool> &stop, const std::fun
     // Segments after the input's end, or of a failed entry, end at once.
     const auto cancelled = [this] { return failed_ || ended_; };
     const auto stopping = [&stop] { return stop.load(std::memory_order_relaxed); };
-    SegmentFrames segment = encode_segment(source_, plan_, s, false, progress, cancelled, stopping);
+    SegmentFrames segment = encode_segment(source_, plan_, s, decoded_.get(), false, progress, cancelled, stopping);
     std::lock_guard<std::mutex> lock(mutex_);
     --running_;
     if (segment.complete) {
