@@ -94,10 +94,13 @@ void DecodedInput::decode_on(std::vector<Held> &fresh, bool &ended, FailureReaso
     }
     for (;;) {
         bool cut = false;  // the queues ended the input, as they end the one-piece path's
-        while (!cut && avcodec_receive_frame(decoder, frame.get()) >= 0) {
+        int received = 0;
+        while (!cut && (received = avcodec_receive_frame(decoder, frame.get())) >= 0) {
             cut = queue_decoded_frame(feed, frame.get()) == QueueResult::EndInput;
             av_frame_unref(frame.get());
         }
+        // A frame the decoder had no memory for would be a gap in the audio.
+        if (received == AVERROR(ENOMEM)) feed.fail(FAILURE_OUT_OF_MEMORY);
         if (feed.failed) {
             failure = static_cast<FailureReason>(feed.failure);
             return;
@@ -126,8 +129,12 @@ void DecodedInput::decode_on(std::vector<Held> &fresh, bool &ended, FailureReaso
             (void)avcodec_send_packet(decoder, nullptr);
             continue;
         }
-        if (packet->stream_index == source_.audio_stream_index) (void)avcodec_send_packet(decoder, packet);
+        const int sent = packet->stream_index == source_.audio_stream_index ? avcodec_send_packet(decoder, packet) : 0;
         av_packet_unref(packet);
+        if (sent == AVERROR(ENOMEM)) {
+            failure = FAILURE_OUT_OF_MEMORY;
+            return;
+        }
     }
 }
 
