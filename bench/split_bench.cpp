@@ -1,6 +1,8 @@
 // Split encoding against the ffmpeg tool, in fresh child processes:
 //   - one 60-minute FLAC at 320 kbit/s: the engine's batch (every CPU on
 //     the one file) against one ffmpeg process: wall, CPU, peak memory;
+//     and the engine's batch with loudness tags (the file's loudness
+//     measured in one pass beside its segments);
 //   - an album of one 20-minute and fifteen 3-minute FLACs: the engine's
 //     batch wall time against its CPU time spread over the CPUs, and one
 //     ffmpeg process per CPU (xargs -P) on the same files;
@@ -51,12 +53,14 @@ bool makeInput(const fs::path &out, int seconds) {
         .ok;
 }
 
+// The child: --engine-batch[-loudness] OUTDIR IN... converts the inputs as one batch.
 int engineBatch(int argc, char **argv) {
     std::vector<BatchEntry> entries;
     for (int i = 3; i < argc; ++i) entries.push_back({argv[i], (fs::path(argv[2]) / fs::path(argv[i]).stem()).string() + ".mp3"});
     AVConvert *ctx = convert_context_get();
     BatchSettings settings;
     settings.bit_rate = 320000;
+    settings.replaygain = strcmp(argv[1], "--engine-batch-loudness") == 0;
     if (!convert_batch_setup(ctx, entries, settings)) return 1;
     convert_batch(ctx);
     for (size_t i = 0; i < entries.size(); ++i)
@@ -64,8 +68,8 @@ int engineBatch(int argc, char **argv) {
     return 0;
 }
 
-Run engineRun(const std::string &self, const std::vector<fs::path> &inputs, const fs::path &outDir) {
-    std::vector<std::string> words = {self, "--engine-batch", outDir.string()};
+Run engineRun(const std::string &self, const std::vector<fs::path> &inputs, const fs::path &outDir, bool loudness = false) {
+    std::vector<std::string> words = {self, loudness ? "--engine-batch-loudness" : "--engine-batch", outDir.string()};
     for (const fs::path &in : inputs) words.push_back(in.string());
     return spawnAndMeasure(words);
 }
@@ -87,7 +91,8 @@ double loadAverage() {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc >= 4 && strcmp(argv[1], "--engine-batch") == 0) return engineBatch(argc, argv);
+    if (argc >= 4 && (strcmp(argv[1], "--engine-batch") == 0 || strcmp(argv[1], "--engine-batch-loudness") == 0))
+        return engineBatch(argc, argv);
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path snrTool = fs::path(self).parent_path() / "mp3mill_join_snr";
     std::string pattern = (fs::temp_directory_path() / "mp3mill-split-bench-XXXXXX").string();
@@ -117,6 +122,12 @@ int main(int argc, char **argv) {
         std::printf("  sizes: engine %lld, ffmpeg %lld bytes\n",
                     static_cast<long long>(fs::file_size(dir / "engine" / "hour.mp3")),
                     static_cast<long long>(fs::file_size(dir / "ffmpeg" / "hour.mp3")));
+        fs::create_directories(dir / "engine_loudness");
+        const Run measured = engineRun(self, {hour}, dir / "engine_loudness", true);
+        ok = ok && measured.ok;
+        std::printf("  engine, loudness tags: %7.2f s wall, %7.2f s CPU, %6.1f MiB peak (wall %.2f x, CPU %.3f x without)\n",
+                    measured.seconds, measured.cpuSeconds, measured.peakKiB / 1024.0, measured.seconds / engine.seconds,
+                    measured.cpuSeconds / engine.cpuSeconds);
         std::printf("\njoins of the 60-minute file:\n");
         std::fflush(stdout);
         spawnAndMeasure({snrTool.string(), hour.string(), (dir / "engine" / "hour.mp3").string(),

@@ -48,9 +48,9 @@ public:
 
     // What a worker does next.
     struct Work {
-        enum Kind { None, Entry, Segment, Finish } kind = None;
+        enum Kind { None, Entry, Segment, Scan, Finish } kind = None;
         int32_t entry = -1;
-        std::shared_ptr<split::SplitWork> split;  // Segment, Finish
+        std::shared_ptr<split::SplitWork> split;  // Segment, Scan, Finish
         int segment = -1;
     };
 
@@ -74,6 +74,8 @@ public:
             }
             bool more_segments = false;
             for (const auto &split : splits_) {
+                // The loudness scan of an entry is its longest piece of work: first.
+                if (split->take_scan()) return {Work::Scan, split->entry_index(), split, -1};
                 const int s = split->take_segment(window);
                 if (s >= 0) return {Work::Segment, split->entry_index(), split, s};
                 more_segments = more_segments || split->has_untaken();
@@ -340,11 +342,7 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
         }
         if (prepare_entry(*entry)) {
             const bool copy = (entry->flags & ENTRY_COPY_AUDIO) != 0;
-            // With loudness tags on, an entry is encoded in one piece: the
-            // segments' encoders are fed apart from the entry's pipeline, so
-            // its measure would hear nothing of a split output.
-            const bool one_piece = copy || ctx->replaygain == 1;
-            if (const std::optional<split::Plan> plan = one_piece ? std::nullopt : split::plan_entry(*entry)) {
+            if (const std::optional<split::Plan> plan = copy ? std::nullopt : split::plan_entry(*entry)) {
                 auto work = std::make_shared<split::SplitWork>(std::move(entry), *plan);
                 prepared(std::move(work));
                 return;  // the segments finish it
@@ -369,7 +367,14 @@ void run_entry(AVConvert *ctx, BatchRun &run, int32_t i, int decoder_threads) {
 
 void finish_split(AVConvert *ctx, BatchRun &run, split::SplitWork &split) {
     const int32_t i = split.entry_index();
-    record_outcome(ctx, run, i, split.finish());
+    // As for an entry in one piece: memory that runs out fails the entry
+    // (its output is removed with it), and the batch goes on.
+    try {
+        record_outcome(ctx, run, i, split.finish());
+    } catch (const std::bad_alloc &) {
+        ctx->failure_reason[i].store(FAILURE_OUT_OF_MEMORY, std::memory_order_relaxed);
+        ctx->file_status[i].store(FILE_STATUS_FAILED, std::memory_order_relaxed);
+    }
     run.finish(i);
 }
 
@@ -378,6 +383,16 @@ void run_segment(AVConvert *ctx, BatchRun &run, const std::shared_ptr<split::Spl
     const int32_t i = split->entry_index();
     split->run_segment(s, ctx->stop_requested, [&run, &split, i](int64_t samples) {
         run.report(i, split->percent_after(samples));
+    });
+    if (run.segment_ended(split)) finish_split(ctx, run, *split);
+}
+
+// Measures a split entry's loudness; the entry is finished here when its
+// segments have all ended meanwhile.
+void run_scan(AVConvert *ctx, BatchRun &run, const std::shared_ptr<split::SplitWork> &split) {
+    const int32_t i = split->entry_index();
+    split->run_scan(ctx->stop_requested, [&run, &split, i](int64_t samples) {
+        run.report(i, split->percent_after_scanned(samples));
     });
     if (run.segment_ended(split)) finish_split(ctx, run, *split);
 }
@@ -448,6 +463,7 @@ void convert_batch(AVConvert *ctx) {
             switch (w.kind) {
             case BatchRun::Work::Entry: run_entry(ctx, run, w.entry, decoder_threads); break;
             case BatchRun::Work::Segment: run_segment(ctx, run, w.split, w.segment); break;
+            case BatchRun::Work::Scan: run_scan(ctx, run, w.split); break;
             case BatchRun::Work::Finish: finish_split(ctx, run, *w.split); break;
             case BatchRun::Work::None: break;
             }

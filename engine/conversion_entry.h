@@ -154,6 +154,9 @@ struct ConversionEntry {
     std::function<bool(AVPacket *)> packet_sink;
     // The MP3 encoder without its bit reservoir.
     bool without_reservoir = false;
+    // The audio goes as far as the encoder's input (measured for loudness
+    // when the measure is started) and is not encoded.
+    bool measure_only = false;
 
     ConversionEntry() = default;
     // Entry `index` of the batch described in the record.

@@ -53,6 +53,9 @@ public:
     // Something was measured and nothing went wrong.
     bool usable() const;
 
+    // Audio is being measured: started, and not ended yet.
+    bool measuring() const { return measuring_; }
+
     // Integrated loudness in LUFS; -infinity when no block of the audio
     // reaches the absolute gate of -70 LUFS (silence) or nothing was measured.
     double integrated_lufs() const;

@@ -254,7 +254,7 @@ void encode_ready_frames(ConversionEntry &entry) {
 
 WriteResult encode_and_write_frame(ConversionEntry &entry, int samples) {
     AVCodecContext *encoder = entry.encoder_context.get();
-    if (encoder == nullptr) return WriteResult::NoPacket;
+    if (encoder == nullptr || entry.measure_only) return WriteResult::NoPacket;
     if (entry.output_packet == nullptr) entry.output_packet.reset(av_packet_alloc());
     AVPacket *output_packet = entry.output_packet.get();
     if (output_packet == nullptr) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <syslog.h>
 #include <vector>
 
@@ -72,6 +74,11 @@ int64_t Plan::to_input(int64_t output_samples) const {
 
 namespace {
 std::atomic<int> test_segment_frames{0}, test_min_segments{0};
+std::atomic<int> test_join_refusal{0};
+// Written before a batch starts, only read while it runs.
+MemoryFailure test_memory_failure = MemoryFailure::None;
+std::string test_memory_failure_input;
+int test_memory_failure_segment = -1;
 SegmentTap &segment_tap() {
     static SegmentTap tap;
     return tap;
@@ -84,6 +91,20 @@ void set_segment_size_for_tests(int segment_frames, int min_segments) {
     test_segment_frames = segment_frames;
     test_min_segments = min_segments;
 }
+
+void set_memory_failure_for_tests(MemoryFailure where, const char *input_path, int segment) {
+    test_memory_failure = where;
+    test_memory_failure_input = input_path != nullptr ? input_path : "";
+    test_memory_failure_segment = segment;
+}
+
+void memory_failure_point(MemoryFailure where, const char *input_path, int segment) {
+    if (test_memory_failure == MemoryFailure::None || where != test_memory_failure || input_path == nullptr) return;
+    if ((segment < 0 || segment == test_memory_failure_segment) && test_memory_failure_input == input_path)
+        throw std::bad_alloc();
+}
+
+void set_join_refusal_for_tests(int every) { test_join_refusal = every; }
 
 int segment_count(int64_t duration_us, int output_rate, int frame_samples, int segment_frames) {
     if (duration_us <= 0 || output_rate <= 0 || frame_samples <= 0) return 0;
@@ -126,7 +147,7 @@ std::optional<Plan> plan_entry(const ConversionEntry &entry) {
 
 SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, DecodedInput *decoded, bool without_reservoir,
                              const std::function<void(int64_t)> &progress, const std::function<bool()> &cancelled,
-                             const std::function<bool()> &stopping) {
+                             const std::function<bool()> &stopping, LoudnessMeasure *measure_only) {
     SegmentFrames result;
     result.first_frame = s == 0 ? 0 : plan.boundary(s) + kJoinEarliest;
     // Whatever way it ends, the decode in order holds nothing more for it.
@@ -146,6 +167,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
     segment.rate_control = source.rate_control;
     segment.vbr_quality = source.vbr_quality;
     segment.without_reservoir = without_reservoir;
+    segment.measure_only = measure_only != nullptr;
     const auto fail = [&result](FailureReason reason) {
         result.failure = reason;
         return std::move(result);
@@ -159,7 +181,8 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
     if (decoded == nullptr) {
         AVFormatContext *opened = avformat_alloc_context();
         if (opened == nullptr) return fail(FAILURE_OUT_OF_MEMORY);
-        if (avformat_open_input(&opened, source.input_path, source.input_format, nullptr) != 0) return fail(FAILURE_OPEN_INPUT);
+        if (const int open = avformat_open_input(&opened, source.input_path, source.input_format, nullptr); open != 0)
+            return fail(open == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_OPEN_INPUT);
         segment.input_context.reset(opened);
         input = opened;
         if (source.audio_stream_index >= static_cast<int32_t>(input->nb_streams)) return fail(FAILURE_OPEN_INPUT);
@@ -175,9 +198,13 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
     if (decoder == nullptr || avcodec_parameters_to_context(decoder, source.parameters.get()) < 0)
         return fail(FAILURE_OUT_OF_MEMORY);
     decoder->pkt_timebase = source.time_base;
-    decoder->thread_count = 1;
-    if (avcodec_open2(decoder, segment.audio_decoder, nullptr) < 0) return fail(FAILURE_NO_DECODER);
-    if (!open_encoder(segment)) return fail(FAILURE_ENCODER_SETTINGS);
+    // The loudness scan is the one pass over the whole input: its decoder
+    // runs beside it (the same samples, a frame at a time in order).
+    decoder->thread_count = measure_only != nullptr ? 3 : 1;
+    if (const int open = avcodec_open2(decoder, segment.audio_decoder, nullptr); open < 0)
+        return fail(open == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_NO_DECODER);
+    if (!open_encoder(segment))
+        return fail(segment.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS);
     if (decoded != nullptr) {
         // It is fed samples in the encoder's own rate and format: no resampler.
         const AVCodecContext *encoder = segment.encoder_context.get();
@@ -186,6 +213,9 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
         if (av_channel_layout_copy(&decoder->ch_layout, &encoder->ch_layout) < 0) return fail(FAILURE_OUT_OF_MEMORY);
     }
     if (const FailureReason ready = open_resampler_and_queues(segment); ready != FAILURE_NONE) return fail(ready);
+    if (segment.measure_only &&
+        !segment.loudness.start(segment.encoder_context->ch_layout.nb_channels, segment.encoder_context->sample_rate))
+        return fail(FAILURE_OUT_OF_MEMORY);
 
     // Every packet is one frame: taken apart from the first (the reservoir
     // reaches back), kept from the earliest frame a join may use.
@@ -198,11 +228,14 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
             unpacked = false;
             return false;
         }
-        if (frame_index++ >= result.first_frame) result.frames.push_back(std::move(frame));
+        if (frame_index++ >= result.first_frame) {
+            if (frame_index == plan.boundary(s) + 1) memory_failure_point(MemoryFailure::Encoding, source.input_path, s);
+            result.frames.push_back(std::move(frame));
+        }
         return true;
     };
 
-    const bool last = s == plan.segments - 1;
+    const bool last = s == plan.segments - 1 || segment.measure_only;
     const int64_t start = plan.input_start(s);
     const int64_t cut = last ? INT64_MAX : plan.to_input(plan.input_end_frame(s) * plan.frame_samples);
     const int64_t part_start = plan.boundary(s) * plan.frame_samples;
@@ -236,7 +269,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
         position = first + samples;
         const int64_t from = std::max(first, start), to = std::min(first + samples, cut);
         if (from < to) {
-            if (const SegmentTap &tap = segment_tap(); tap)
+            if (const SegmentTap &tap = segment_tap(); tap && !segment.measure_only)
                 tap(s, frame, first, static_cast<int>(from - first), static_cast<int>(to - first));
             if (!queue_part(segment, frame, static_cast<int>(from - first), static_cast<int>(to - first))) {
                 av_frame_unref(frame);
@@ -245,6 +278,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
             }
         }
         av_frame_unref(frame);
+        if (segment.measure_only) memory_failure_point(MemoryFailure::Scan, source.input_path, -1);
         encode_ready_frames(segment);
         if (segment.failed) return false;
         const int64_t reached = std::clamp<int64_t>(av_rescale(position, plan.output_rate, plan.input_rate), part_start,
@@ -337,7 +371,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
     if (result.stopped) {
         result.reached_end = true;  // what it was fed is the end
     } else if (!at_cut) {
-        if (read != AVERROR_EOF) return fail(FAILURE_READ);
+        if (read != AVERROR_EOF) return fail(read == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_READ);
         if (decoded == nullptr && avcodec_send_packet(decoder, nullptr) >= 0) take_frames();
         result.reached_end = !at_cut;
     }
@@ -350,6 +384,11 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
     flush_encoder(segment);
     if (!unpacked || segment.failed) return fail(segment.failed ? static_cast<FailureReason>(segment.failure) : FAILURE_WRITE);
     result.complete = !cancelled();
+    if (measure_only != nullptr) {
+        result.complete = result.complete && !result.stopped && !segment.failed;
+        segment.loudness.finish();
+        *measure_only = std::move(segment.loudness);
+    }
     return result;
 }
 
@@ -395,6 +434,8 @@ bool SplitJoin::add(int s, SegmentFrames segment, const std::function<SegmentFra
     const int64_t segment_end = segment.first_frame + static_cast<int64_t>(segment.frames.size());
     const int64_t reach = s + 1 >= plan_->segments ? segment_end : std::min(segment_end, plan_->boundary(s + 1) + kJoinLatest);
     int best_gap = 1 << 30;
+    const int refusal = test_join_refusal.load(std::memory_order_relaxed);
+    if (refusal > 0 && s % refusal == 0) offsets.clear();
     for (const int offset : offsets) {
         const int64_t candidate = boundary + offset;
         if (!segment.has(candidate) || candidate < next_) continue;
@@ -424,8 +465,10 @@ bool SplitJoin::add(int s, SegmentFrames segment, const std::function<SegmentFra
         // No frame near the boundary continues the stream: the segment
         // again without the reservoir, every frame's data in the frame itself.
         segment = reencode();
-        if (!segment.complete || !segment.has(boundary) || !lay_held(layer_, boundary) || !layer_.continues(segment.at(boundary)))
+        if (!segment.complete || !segment.has(boundary) || !lay_held(layer_, boundary) || !layer_.continues(segment.at(boundary))) {
+            failure_ = segment.failure;
             return false;
+        }
         join = boundary;
         ++reencoded_;
         syslog(LOG_NOTICE, "segment %d encoded again without the bit reservoir to join", s);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/conversion_entry.h"
+#include "engine/loudness.h"
 #include "engine/mp3_relay.h"
 
 extern "C" {
@@ -43,6 +44,21 @@ inline constexpr int kJoinLatest = kTailFrames - 2;
 // The segment length and the shortest split entry, for the tests to make
 // short entries split (0: the constants above). Set before a batch starts.
 void set_segment_size_for_tests(int segment_frames, int min_segments);
+
+// For the tests: where memory runs out (std::bad_alloc, as under an
+// address-space limit) in the split entry of `input_path`: while segment
+// `segment` is encoded, when it is joined, when the stream is finished, or
+// while its loudness is measured. Set before a batch starts; None for none.
+enum class MemoryFailure { None, Encoding, Join, Finish, Scan };
+void set_memory_failure_for_tests(MemoryFailure where, const char *input_path, int segment);
+// Throws std::bad_alloc when the tests asked for a failure here (`segment`
+// -1: wherever the step is not a segment's).
+void memory_failure_point(MemoryFailure where, const char *input_path, int segment);
+
+// For the tests: the joins of every `every`-th segment (0: none) refuse
+// every frame near the boundary, so that the segment is encoded again
+// without the bit reservoir. Set before a batch starts.
+void set_join_refusal_for_tests(int every);
 
 // The fixed spans of one split entry, in output frames.
 struct Plan {
@@ -113,9 +129,12 @@ void set_segment_tap_for_tests(SegmentTap tap);
 // incomplete result), `stopping()` ends it early as a stopped one. The
 // samples come from `decoded` when the plan decodes in order, else from a
 // seek in the segment's own input.
+// `measure_only`: the whole input instead, not encoded: the audio as a
+// one-piece encode hands it to its encoder goes to that measure (s is 0; no
+// frames, complete when the input was read to its end).
 SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, DecodedInput *decoded, bool without_reservoir,
                              const std::function<void(int64_t)> &progress, const std::function<bool()> &cancelled,
-                             const std::function<bool()> &stopping);
+                             const std::function<bool()> &stopping, LoudnessMeasure *measure_only = nullptr);
 
 // Joins the segments, in order, into laid-out frames.
 class SplitJoin {
@@ -133,6 +152,9 @@ public:
     bool ended() const { return held_.reached_end || stopped_before_; }
     int64_t frames_laid() const { return layer_.frames_added(); }
     int reencoded_joins() const { return reencoded_; }
+    // Why the segment encoded again for the join that add() refused failed
+    // (FAILURE_NONE: it did not fail, the join did).
+    uint8_t failure() const { return failure_; }
 
 private:
     // Lays the held segment's frames [next_, end) out.
@@ -145,6 +167,7 @@ private:
     int64_t next_ = 0;         // its next frame to lay
     bool stopped_before_ = false;  // a stopped segment after it had nothing to add
     int reencoded_ = 0;
+    uint8_t failure_ = FAILURE_NONE;
 
 public:
     explicit SplitJoin(const Plan &plan) : plan_(&plan) {}

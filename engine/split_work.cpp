@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/engine.h"
 
@@ -15,13 +16,20 @@ namespace split {
 namespace {
 
 // The decoded audio held for the segments of one entry decoded in order:
-// about sixteen segments of 48 kHz stereo, so that as many workers seldom wait.
+// about sixteen segments of 44.1 kHz stereo, so that as many workers seldom wait.
 constexpr size_t kDecodedBytes = size_t{64} << 20;
 
-// Where segments [first, segments) start in the input; INT64_MAX before.
-std::vector<int64_t> input_starts(const Plan &plan, int first) {
+// Where the segments start in the input, for a decode they all read.
+std::vector<int64_t> input_starts(const Plan &plan) {
+    std::vector<int64_t> starts(static_cast<size_t>(plan.segments));
+    for (int s = 0; s < plan.segments; ++s) starts[static_cast<size_t>(s)] = plan.input_start(s);
+    return starts;
+}
+
+// The same for a decode that segment s alone reads.
+std::vector<int64_t> own_start(const Plan &plan, int s) {
     std::vector<int64_t> starts(static_cast<size_t>(plan.segments), INT64_MAX);
-    for (int s = first; s < plan.segments; ++s) starts[static_cast<size_t>(s)] = plan.input_start(s);
+    starts[static_cast<size_t>(s)] = plan.input_start(s);
     return starts;
 }
 
@@ -47,7 +55,9 @@ SplitWork::SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan)
     source_.channels = e.channels;
     source_.rate_control = e.rate_control;
     source_.vbr_quality = e.vbr_quality;
-    if (plan.decoded_in_order) decoded_ = std::make_unique<DecodedInput>(source_, input_starts(plan, 0), kDecodedBytes);
+    // The entry's own measure stays empty: the scan measures.
+    scan_wanted_ = loudness_ = e.loudness.measuring();
+    if (plan.decoded_in_order) decoded_ = std::make_unique<DecodedInput>(source_, input_starts(plan), kDecodedBytes);
     // Each segment opens the input itself; the entry keeps its output.
     e.audio_decoder_context.reset();
     e.audio_decoder = nullptr;
@@ -65,6 +75,42 @@ int SplitWork::take_segment(int window) {
 
 bool SplitWork::has_untaken() const {
     return !failed_ && !ended_ && next_take_ < plan_.segments;
+}
+
+bool SplitWork::take_scan() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!scan_wanted_ || failed_ || finishing_) return false;
+    scan_wanted_ = false;
+    ++running_;
+    return true;
+}
+
+void SplitWork::run_scan(const std::atomic<bool> &stop, const std::function<void(int64_t)> &progress) {
+    // A stop ends the scan unless every segment has been joined already:
+    // then the entry is complete, and finish() measures what is missing.
+    const auto cancelled = [this, &stop] { return failed_ || (stop.load(std::memory_order_relaxed) && !ended_); };
+    LoudnessMeasure measure;
+    SegmentFrames scan;
+    try {
+        // In order, the scan decodes the input once more, on its own: it
+        // reads all of it, at its own pace.
+        std::unique_ptr<DecodedInput> own;
+        if (plan_.decoded_in_order) own = std::make_unique<DecodedInput>(source_, own_start(plan_, 0), kDecodedBytes);
+        scan = encode_segment(source_, plan_, 0, own.get(), false, progress, cancelled, [] { return false; }, &measure);
+    } catch (const std::bad_alloc &) {
+        scan = SegmentFrames();
+        scan.failure = FAILURE_OUT_OF_MEMORY;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    if (scan.complete) {
+        measure_ = std::move(measure);
+        scanned_ = true;
+    } else if (scan.failure != FAILURE_NONE && !failed_) {
+        entry_->fail(static_cast<FailureReason>(scan.failure));
+        failed_ = true;
+        done_.clear();
+    }
 }
 
 bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames) {
@@ -123,13 +169,15 @@ void SplitWork::join_ready() {
             // In order, the segment's audio is decoded once more from the
             // beginning, for it alone: the shared decode has passed it.
             std::unique_ptr<DecodedInput> again;
-            if (plan_.decoded_in_order) again = std::make_unique<DecodedInput>(source_, input_starts(plan_, s), kDecodedBytes);
+            if (plan_.decoded_in_order) again = std::make_unique<DecodedInput>(source_, own_start(plan_, s), kDecodedBytes);
             return encode_segment(source_, plan_, s, again.get(), true, nullptr, [this] { return entry_->stopping(); },
                                   [] { return false; });
         };
+        memory_failure_point(MemoryFailure::Join, source_.input_path, s);
         if (!join_.add(s, std::move(segment), reencode, out)) {
             if (!entry_->stopping()) {
-                entry_->fail(FAILURE_ENCODER_SETTINGS);
+                entry_->fail(join_.failure() != FAILURE_NONE ? static_cast<FailureReason>(join_.failure())
+                                                             : FAILURE_ENCODER_SETTINGS);
                 failed_ = true;
             } else {
                 ended_ = true;  // stopped while the join was encoded again: the stream ends before it
@@ -153,21 +201,50 @@ void SplitWork::run_segment(int s, const std::atomic<bool> &stop, const std::fun
     // Segments after the input's end, or of a failed entry, end at once.
     const auto cancelled = [this] { return failed_ || ended_; };
     const auto stopping = [&stop] { return stop.load(std::memory_order_relaxed); };
-    SegmentFrames segment = encode_segment(source_, plan_, s, decoded_.get(), false, progress, cancelled, stopping);
+    // Memory can run out anywhere here (the frames kept, their copies in the
+    // join's trials): the entry then fails, and nothing escapes the worker.
+    SegmentFrames segment;
+    try {
+        segment = encode_segment(source_, plan_, s, decoded_.get(), false, progress, cancelled, stopping);
+    } catch (const std::bad_alloc &) {
+        segment = SegmentFrames();
+        segment.failure = FAILURE_OUT_OF_MEMORY;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     --running_;
     if (segment.complete) {
-        done_.emplace(s, std::move(segment));
-        join_ready();
+        try {
+            done_.emplace(s, std::move(segment));
+            join_ready();
+        } catch (const std::bad_alloc &) {
+            fail_out_of_memory();
+        }
     } else if (segment.failure != FAILURE_NONE && !ended_) {
         entry_->fail(static_cast<FailureReason>(segment.failure));
         failed_ = true;
     }
 }
 
+void SplitWork::fail_out_of_memory() {
+    entry_->fail(FAILURE_OUT_OF_MEMORY);
+    failed_ = true;
+    done_.clear();
+}
+
+int32_t SplitWork::percent() const {
+    int64_t done = encoded_samples_.load(std::memory_order_relaxed);
+    if (loudness_) done = std::min(done, scanned_samples_.load(std::memory_order_relaxed));
+    return static_cast<int32_t>(std::min<int64_t>(99, done * 100 / expected_samples_));
+}
+
 int32_t SplitWork::percent_after(int64_t samples) {
-    const int64_t encoded = encoded_samples_.fetch_add(samples, std::memory_order_relaxed) + samples;
-    return static_cast<int32_t>(std::min<int64_t>(99, encoded * 100 / expected_samples_));
+    encoded_samples_.fetch_add(samples, std::memory_order_relaxed);
+    return percent();
+}
+
+int32_t SplitWork::percent_after_scanned(int64_t samples) {
+    scanned_samples_.fetch_add(samples, std::memory_order_relaxed);
+    return percent();
 }
 
 bool SplitWork::ready_to_finish(bool stopping) {
@@ -181,15 +258,34 @@ bool SplitWork::ready_to_finish(bool stopping) {
 ConversionEntry &SplitWork::finish() {
     ConversionEntry &e = *entry_;
     if (!failed_) {
-        std::vector<mp3::LaidFrame> out;
-        join_.finish(out);
-        write_frames(out);
+        try {
+            memory_failure_point(MemoryFailure::Finish, source_.input_path, -1);
+            std::vector<mp3::LaidFrame> out;
+            join_.finish(out);
+            if (!write_frames(out)) failed_ = true;
+        } catch (const std::bad_alloc &) {
+            fail_out_of_memory();
+        }
     }
     done_.clear();
     e.audio_packets_written = frames_written_;
     // A stop that ended the entry before all of its audio was joined leaves
     // it stopped, however its segments ended; one that came later does not.
     if (!failed_ && !whole_) e.stopped = true;
+    if (loudness_) {
+        // A stop that came as the last segment was joined ended the scan
+        // early, and the entry is complete: its measure is made now.
+        if (!failed_ && whole_ && !scanned_) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++running_;
+            }
+            const std::atomic<bool> no_stop{false};
+            run_scan(no_stop, nullptr);
+        }
+        // A stopped entry's MP3 holds less than the audio measured: no values.
+        e.loudness = scanned_ && whole_ && !failed_ ? std::move(measure_) : LoudnessMeasure();
+    }
     finish_entry_output(e);
     release_entry(e);
     return e;

@@ -33,6 +33,15 @@ public:
     // Whether segments remain that take_segment may still hand out.
     bool has_untaken() const;
 
+    // With loudness tags on, the entry's audio is measured apart from its
+    // segments, in one pass from its start as a one-piece encode measures
+    // it (the loudness filters and gating blocks run over the whole audio),
+    // so that the values are exactly those. True (once) when that scan is
+    // to be run now (run_scan); the caller serialises the calls.
+    // `progress(samples)`: the output samples of the entry measured.
+    bool take_scan();
+    void run_scan(const std::atomic<bool> &stop, const std::function<void(int64_t)> &progress);
+
     // Encodes segment s and joins what can be joined. `stop` is the batch's
     // request; `progress(samples)` the output samples of the entry encoded.
     void run_segment(int s, const std::atomic<bool> &stop, const std::function<void(int64_t)> &progress);
@@ -47,13 +56,17 @@ public:
 
     int reencoded_joins() const { return join_.reencoded_joins(); }
 
-    // Adds output samples encoded; the entry's percentage after them (at
-    // most 99 until it is finished).
+    // Adds output samples encoded (or measured by the loudness scan); the
+    // entry's percentage after them, by the slower of the two (at most 99
+    // until it is finished).
     int32_t percent_after(int64_t samples);
+    int32_t percent_after_scanned(int64_t samples);
 
 private:
     bool write_frames(std::vector<mp3::LaidFrame> &frames);
     void join_ready();
+    // With mutex_ held (or no segment running): memory ran out.
+    void fail_out_of_memory();
 
     std::unique_ptr<ConversionEntry> entry_;
     const Plan plan_;
@@ -73,6 +86,12 @@ private:
     int64_t frames_written_ = 0;
     int64_t expected_samples_ = 0;             // of the whole entry, from its declared duration
     std::atomic<int64_t> encoded_samples_{0};
+    std::atomic<int64_t> scanned_samples_{0};
+    int32_t percent() const;
+    bool loudness_ = false;       // loudness tags on: the output's values come from the scan
+    bool scan_wanted_ = false;    // guarded by mutex_: the scan not taken yet
+    bool scanned_ = false;        // guarded by mutex_: measure_ holds the whole audio's loudness
+    LoudnessMeasure measure_;     // guarded by mutex_
 };
 
 }  // namespace split

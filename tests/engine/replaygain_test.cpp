@@ -81,6 +81,9 @@ protected:
             lavfi("anoisesrc=color=pink:amplitude=0.3:r=96000:seed=3:d=3", {"-ac", "2", "-c:a", "flac"}, "hires.flac"),
             lavfi("sine=frequency=330:duration=3", {"-af", "volume=0.6", "-ac", "1"}, "mono.wav"),
             lavfi("anullsrc=r=44100:cl=stereo", {"-t", "3", "-c:a", "flac"}, "silence.flac"),
+            // Compressed: decoded once in order for their segments.
+            lavfi(pop, {"-c:a", "aac", "-b:a", "64k"}, "pop_aac.m4a"),
+            lavfi(surround, {"-c:a", "libopus", "-b:a", "128k"}, "surround_opus.webm"),
         }));
     }
     static void TearDownTestSuite() { dir_.reset(); }
@@ -209,18 +212,47 @@ TEST_F(ReplayGainTest, SourceValuesCopiedOnlyWithoutTheOption) {
     EXPECT_EQ(gainOf(gain), convert_context_get()->track_gain_db[0]);
 }
 
-// An entry long enough to be split is encoded in one piece when loudness is
-// measured, so it gets its values and its album too.
-TEST_F(ReplayGainTest, ALongEntryIsMeasuredWhole) {
-    split::set_segment_size_for_tests(49, 4);
-    const bool done = convert({"speech.flac", "pop.flac"}, {0, 0}, "split", withLoudness());
-    split::set_segment_size_for_tests(0, 0);
-    ASSERT_TRUE(done);
-    const fixtures::MediaInfo speech = fixtures::readMedia(out("split", "speech.flac"));
-    EXPECT_GT(speech.decodedSamples, 0);
-    EXPECT_EQ(speech.tags.count("REPLAYGAIN_TRACK_GAIN"), 1u);
-    EXPECT_FALSE(std::isnan(convert_context_get()->track_gain_db[0]));
-    EXPECT_EQ(fixtures::readMedia(out("split", "pop.flac")).tags.count("REPLAYGAIN_ALBUM_GAIN"), 1u);
+// Split entries are measured in one pass of their whole audio beside their
+// segments: their track and album values are those of the same entries
+// encoded in one piece, to the last digit written (and the record's), at
+// every input rate and channel count; the outputs show that they did split.
+TEST_F(ReplayGainTest, SplitEntriesGetTheValuesOfOnePieceEncodes) {
+    const std::vector<std::string> inputs = {"speech.flac", "pop.flac",  "surround.flac", "hires.flac",
+                                             "mono.wav",    "pop_aac.m4a", "surround_opus.webm"};
+    const std::vector<int32_t> albums = {0, 0, 0, -1, 0, 1, 1};
+    struct Run {
+        std::vector<std::map<std::string, std::string>> tags;
+        std::vector<double> gains, peaks;
+        std::vector<std::string> bytes;
+    };
+    const auto run = [&](const std::string &folder, bool split) {
+        if (split) split::set_segment_size_for_tests(49, 2);
+        const bool done = convert(inputs, albums, folder, withLoudness());
+        split::set_segment_size_for_tests(0, 0);
+        EXPECT_TRUE(done);
+        Run r;
+        const AVConvert *ctx = convert_context_get();
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            std::map<std::string, std::string> loudness;
+            for (const auto &[key, value] : fixtures::readMedia(out(folder, inputs[i])).tags)
+                if (key.find("REPLAYGAIN") != std::string::npos) loudness[key] = value;
+            r.tags.push_back(loudness);
+            r.gains.push_back(ctx->track_gain_db[i]);
+            r.peaks.push_back(ctx->track_peak[i]);
+            r.bytes.push_back(bytesOf(out(folder, inputs[i])));
+        }
+        return r;
+    };
+    const Run whole = run("whole", false), split = run("split", true);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(inputs[i]);
+        EXPECT_EQ(split.tags[i], whole.tags[i]);
+        EXPECT_EQ(split.tags[i].count("REPLAYGAIN_TRACK_GAIN"), 1u);
+        EXPECT_EQ(split.tags[i].count("REPLAYGAIN_ALBUM_GAIN"), albums[i] < 0 ? 0u : 1u);
+        EXPECT_EQ(split.gains[i], whole.gains[i]);
+        EXPECT_EQ(split.peaks[i], whole.peaks[i]);
+        EXPECT_TRUE(split.bytes[i] != whole.bytes[i]);  // other encoders made the frames around the joins
+    }
 }
 
 }  // namespace

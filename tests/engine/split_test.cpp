@@ -3,21 +3,22 @@
 // frame's main data where its header says), exactly as long as its source,
 // with a Xing/LAME header that tells the truth; the same bytes for any
 // number of workers; a stop gives a valid shorter file, a read error in a
-// middle segment no file.
+// middle segment no file. Compressed and video sources: every segment fed
+// the very samples a one-piece decode gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <span>
-#include <string>
-#include <thread>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <algorithm>
-#include <cstring>
+#include <span>
+#include <string>
+#include <thread>
 
 #include "engine/mp3_frame.h"
 #include "engine/ffmpeg_handles.h"
@@ -315,24 +316,70 @@ TEST_F(SplitEncoding, TheSameBytesForOneTwoAndSixteenWorkers) {
     }
 }
 
-// A stop in the middle: the segments in flight end at once, the file is a
-// valid MP3 up to the first of them, exactly as long as its header says and
-// as the record's written time.
+// A stop in the middle: the segments in flight (and the loudness scan) end
+// at once, the file is a valid MP3 up to the first of them, exactly as long
+// as its header says and as the record's written time. The audio measured
+// is not the audio written: no loudness values.
 TEST_F(SplitEncoding, StopInTheMiddleGivesAValidShorterFile) {
-    const fs::path output = out("stopped");
-    AVConvert *ctx = prepareBatch({{in("long"), output}}, 320000, AV_CODEC_ID_MP3, 4);
-    std::thread batch([ctx] { convert_batch(ctx); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ctx->progress_percent.load() < 10 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ctx->stop_requested.store(true);
-    batch.join();
-    EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);  // stopped
-    ASSERT_TRUE(fs::exists(output));
-    const int64_t decoded = expectValidStream(output);
-    EXPECT_GT(decoded, 0);
-    EXPECT_LT(decoded, 40 * 44100 * 3 / 4);
-    EXPECT_NEAR(static_cast<double>(ctx->written_ms[0].load()), decoded / 44.1, 60.0);
+    for (const bool loudness : {false, true}) {
+        SCOPED_TRACE(loudness ? "loudness tags" : "no loudness tags");
+        const fs::path output = out(loudness ? "stopped_measured" : "stopped");
+        BatchSettings settings;
+        settings.bit_rate = 320000;
+        settings.worker_count = 4;
+        settings.replaygain = loudness;
+        AVConvert *ctx = prepareBatch({{in("long"), output}}, settings);
+        std::thread batch([ctx] { convert_batch(ctx); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ctx->progress_percent.load() < 10 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ctx->stop_requested.store(true);
+        batch.join();
+        EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);  // stopped
+        ASSERT_TRUE(fs::exists(output));
+        const int64_t decoded = expectValidStream(output);
+        EXPECT_GT(decoded, 0);
+        EXPECT_LT(decoded, 40 * 44100 * 3 / 4);
+        EXPECT_NEAR(static_cast<double>(ctx->written_ms[0].load()), decoded / 44.1, 60.0);
+        EXPECT_EQ(fixtures::readMedia(output).tags.count("REPLAYGAIN_TRACK_GAIN"), 0u);
+        EXPECT_TRUE(std::isnan(ctx->track_gain_db[0]));
+    }
+}
+
+// The progress of a split entry (its segments report from several workers,
+// the loudness scan from another) rises step by step and never back, stays
+// below 100 until the entry has ended, and the whole batch's ends at 100.
+TEST_F(SplitEncoding, ProgressRisesStepByStepToTheEnd) {
+    for (const bool loudness : {false, true}) {
+        SCOPED_TRACE(loudness ? "loudness tags" : "no loudness tags");
+        BatchSettings settings;
+        settings.bit_rate = 320000;
+        settings.worker_count = 4;
+        settings.replaygain = loudness;
+        AVConvert *ctx = prepareBatch({{in("long"), out(loudness ? "progress_measured" : "progress")}}, settings);
+        std::thread batch([ctx] { convert_batch(ctx); });
+        std::string problem;  // the batch thread must be joined before failing
+        std::set<int> seen;
+        int last = 0, lastOverall = 0;
+        for (;;) {
+            // The entry's status is set before the batch's percentage reaches 100.
+            const int percent = ctx->progress_percent.load(), overall = ctx->overall_percent.load();
+            const bool recorded = ctx->file_status[0].load() != FILE_STATUS_PENDING;
+            const bool ended = ctx->current_index.load(std::memory_order_acquire) == 1;
+            if (percent < last || overall < lastOverall) problem = "went back";
+            if (!recorded && (percent > 99 || overall > 99)) problem = "100 % before the end";
+            last = percent;
+            lastOverall = overall;
+            seen.insert(percent);
+            if (ended || !problem.empty()) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        batch.join();
+        EXPECT_EQ(problem, "");
+        EXPECT_GE(seen.size(), 10u);
+        EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
+        EXPECT_EQ(ctx->overall_percent.load(), 100);
+    }
 }
 
 // A read error in a middle segment fails the entry, and no file is left.
@@ -355,6 +402,94 @@ TEST_F(SplitEncoding, ReadErrorInAMiddleSegmentLeavesNoFile) {
     EXPECT_FALSE(fs::exists(output));
     for (const auto &file : fs::directory_iterator(dir_->path()))
         EXPECT_EQ(file.path().filename().string().rfind("out_damaged", 0), std::string::npos) << file.path();
+}
+
+// A join where no frame near the boundary continues the stream takes the
+// segment again encoded without the bit reservoir. Forced for every segment
+// and for every other one (joins of both kinds next to each other), the
+// stream stays valid and exact, and sounds like the one-piece encode.
+TEST_F(SplitEncoding, JoinsEncodedAgainWithoutTheReservoirStayValidCbrAndVbr) {
+    const Material &transients = materials()[0], &hires = materials()[5];
+    for (const bool vbr : {false, true}) {
+        BatchSettings settings;
+        settings.bit_rate = 320000;
+        settings.worker_count = 4;
+        if (vbr) {
+            settings.rate_control = RateControl::VariableQuality;
+            settings.vbr_quality = 2;
+        }
+        const std::string mode = vbr ? "_vbr" : "_cbr";
+        const auto convert = [&](int every) {
+            split::set_join_refusal_for_tests(every);
+            std::vector<std::pair<fs::path, fs::path>> entries;
+            for (const Material *m : {&transients, &hires})
+                entries.emplace_back(in(m->name), out(std::string(m->name) + mode + "_refused_" + std::to_string(every)));
+            AVConvert *ctx = prepareBatch(entries, settings);
+            convert_batch(ctx);
+            split::set_join_refusal_for_tests(0);
+            for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(ctx->file_status[i].load(), FILE_STATUS_DONE);
+            return entries;
+        };
+        const auto joined = convert(0);
+        for (const int every : {1, 2}) {
+            const auto entries = convert(every);
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const Material &m = i == 0 ? transients : hires;
+                SCOPED_TRACE(std::string(m.name) + mode + " every " + std::to_string(every));
+                EXPECT_FALSE(bytesOf(entries[i].second) == bytesOf(joined[i].second));  // the joins were made again
+                std::vector<float> audio;
+                EXPECT_EQ(expectValidStream(entries[i].second, &audio), resampledTo44100(sourceSamples(m), m.rate));
+                if (vbr) continue;
+                const fs::path onePiece = *dir_ / (std::string(m.name) + "_one.mp3");
+                EXPECT_GT(agreement(decodeStrictly(onePiece).left, audio), 20.0);
+                const int segments =
+                    split::segment_count(av_rescale(sourceSamples(m), AV_TIME_BASE, m.rate), 44100, 1152, kTestSegmentFrames);
+                EXPECT_LE(std::abs(streamFacts(entries[i].second).audioBytes - streamFacts(onePiece).audioBytes),
+                          int64_t{segments} * 1045);
+            }
+        }
+    }
+}
+
+// Memory that runs out in a split entry, wherever it does (a segment's
+// encoder on its worker, the join, the end of the stream), fails that entry
+// alone: no file and no temporary of it, the other entries converted.
+TEST_F(SplitEncoding, MemoryRunningOutFailsItsEntryAloneAndLeavesNoFile) {
+    struct Case {
+        const char *name;
+        split::MemoryFailure where;
+        int segment;
+        bool loudness;  // the loudness tags on: the entry's audio measured beside its segments
+    };
+    const Case cases[] = {
+        {"first segment encoding", split::MemoryFailure::Encoding, 0, false},
+        {"middle segment encoding", split::MemoryFailure::Encoding, 3, true},
+        {"join", split::MemoryFailure::Join, 2, false},
+        {"stream end", split::MemoryFailure::Finish, -1, true},
+        {"loudness scan", split::MemoryFailure::Scan, -1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = *dir_ / ("memory_" + std::string(c.name));
+        fs::create_directories(folder);
+        const fs::path failing = folder / "failing.mp3", other = folder / "other.mp3";
+        split::set_memory_failure_for_tests(c.where, in("transients").c_str(), c.segment);
+        BatchSettings settings;
+        settings.bit_rate = 320000;
+        settings.worker_count = 4;
+        settings.replaygain = c.loudness;
+        AVConvert *ctx = prepareBatch({{in("speech"), other}, {in("transients"), failing}}, settings);
+        convert_batch(ctx);
+        split::set_memory_failure_for_tests(split::MemoryFailure::None, nullptr, -1);
+        EXPECT_EQ(ctx->file_status[1].load(), FILE_STATUS_FAILED);
+        EXPECT_EQ(ctx->failure_reason[1].load(), FAILURE_OUT_OF_MEMORY);
+        EXPECT_EQ(ctx->current_index.load(), 2);
+        ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
+        EXPECT_EQ(expectValidStream(other), resampledTo44100(sourceSamples(materials()[1]), 44100));
+        EXPECT_EQ(fixtures::readMedia(other).tags.count("REPLAYGAIN_TRACK_GAIN"), c.loudness ? 1u : 0u);
+        for (const auto &file : fs::directory_iterator(folder))
+            EXPECT_EQ(file.path().filename(), other.filename()) << file.path();
+    }
 }
 
 // Compressed and video sources, decoded once in order for all segments:
