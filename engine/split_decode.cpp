@@ -13,8 +13,8 @@ extern "C" {
 
 namespace split {
 
-DecodedInput::DecodedInput(const Source &source, std::vector<int64_t> starts, size_t byte_limit)
-    : source_(source), starts_(std::move(starts)), byte_limit_(byte_limit), cursors_(starts_) {
+DecodedInput::DecodedInput(const Source &source, std::vector<int64_t> starts, std::vector<int64_t> ends, size_t byte_limit)
+    : source_(source), starts_(std::move(starts)), ends_(std::move(ends)), byte_limit_(byte_limit), cursors_(starts_) {
     while (lowest_open_ < cursors_.size() && cursors_[lowest_open_] == INT64_MAX) ++lowest_open_;
 }
 
@@ -52,31 +52,49 @@ FailureReason DecodedInput::open() {
     return open_resampler_and_queues(feed);
 }
 
-bool DecodedInput::take_queued(std::vector<Held> &fresh) {
+DecodedInput::~DecodedInput() {
+    frames_.clear();
+    av_buffer_pool_uninit(&pool_);  // freed once the last buffer comes back
+}
+
+bool DecodedInput::take_queued(std::vector<Held> &fresh, bool all) {
     ConversionEntry &feed = feed_;
     const AVCodecContext *encoder = feed.encoder_context.get();
     const bool planar = av_sample_fmt_is_planar(encoder->sample_fmt) != 0;
     const int queues = planar ? encoder->ch_layout.nb_channels : 1;
     const size_t unit = static_cast<size_t>(feed.bytes_per_sample) * (planar ? 1 : encoder->ch_layout.nb_channels);
-    size_t bytes = av_fifo_can_read(feed.sample_fifos[0].get());
-    for (int q = 1; q < queues; ++q) bytes = std::min(bytes, av_fifo_can_read(feed.sample_fifos[q].get()));
-    const int samples = static_cast<int>(bytes / unit);
-    if (samples <= 0) return true;
-    ffmpeg::FramePtr frame(av_frame_alloc());
-    if (frame == nullptr) return false;
-    frame->format = encoder->sample_fmt;
-    frame->sample_rate = encoder->sample_rate;
-    frame->nb_samples = samples;
-    if (av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0)
-        return false;
-    for (int q = 0; q < queues; ++q) av_fifo_read(feed.sample_fifos[q].get(), frame->extended_data[q], static_cast<size_t>(samples) * unit);
-    Held held;
-    held.first = decoded_;
-    held.bytes = static_cast<size_t>(samples) * unit * static_cast<size_t>(queues);
-    decoded_ += samples;
-    held.frame = std::move(frame);
-    fresh.push_back(std::move(held));
-    return true;
+    // The chunks' planes come from one pool: whichever worker decodes, the
+    // blocks the segments passed are used again, not left to grow in the
+    // allocator's arena of each thread.
+    if (pool_ == nullptr) pool_ = av_buffer_pool_init(static_cast<size_t>(kChunkSamples) * unit, nullptr);
+    if (pool_ == nullptr) return false;
+    for (;;) {
+        size_t bytes = av_fifo_can_read(feed.sample_fifos[0].get());
+        for (int q = 1; q < queues; ++q) bytes = std::min(bytes, av_fifo_can_read(feed.sample_fifos[q].get()));
+        const int samples = static_cast<int>(std::min<size_t>(bytes / unit, static_cast<size_t>(kChunkSamples)));
+        if (samples <= 0 || (samples < kChunkSamples && !all)) return true;
+        ffmpeg::FramePtr frame(av_frame_alloc());
+        if (frame == nullptr) return false;
+        frame->format = encoder->sample_fmt;
+        frame->sample_rate = encoder->sample_rate;
+        frame->nb_samples = samples;
+        if (av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) < 0) return false;
+        for (int q = 0; q < queues; ++q) {
+            frame->buf[q] = av_buffer_pool_get(pool_);
+            if (frame->buf[q] == nullptr) return false;
+            frame->data[q] = frame->buf[q]->data;
+            av_fifo_read(feed.sample_fifos[q].get(), frame->data[q], static_cast<size_t>(samples) * unit);
+        }
+        frame->extended_data = frame->data;
+        frame->linesize[0] = static_cast<int>(static_cast<size_t>(kChunkSamples) * unit);
+        Held held;
+        held.first = decoded_;
+        held.samples = samples;
+        held.bytes = static_cast<size_t>(kChunkSamples) * unit * static_cast<size_t>(queues);
+        decoded_ += samples;
+        held.frame = std::move(frame);
+        fresh.push_back(std::move(held));
+    }
 }
 
 void DecodedInput::decode_on(std::vector<Held> &fresh, bool &ended, FailureReason &failure) {
@@ -107,11 +125,11 @@ void DecodedInput::decode_on(std::vector<Held> &fresh, bool &ended, FailureReaso
         }
         if (cut || draining_) {
             if (!cut) drain_resampler(feed);
-            if (!take_queued(fresh)) failure = FAILURE_OUT_OF_MEMORY;
+            if (!take_queued(fresh, true)) failure = FAILURE_OUT_OF_MEMORY;
             ended = true;
             return;
         }
-        if (!take_queued(fresh)) {
+        if (!take_queued(fresh, false)) {
             failure = FAILURE_OUT_OF_MEMORY;
             return;
         }
@@ -138,50 +156,57 @@ void DecodedInput::decode_on(std::vector<Held> &fresh, bool &ended, FailureReaso
     }
 }
 
-int64_t DecodedInput::needed_from() const {
-    int64_t from = INT64_MAX;
-    for (size_t s = lowest_open_; s < cursors_.size() && starts_[s] < from; ++s) from = std::min(from, cursors_[s]);
-    return from;
+bool DecodedInput::needed(const Held &held) const {
+    const int64_t end = held.first + held.samples;
+    for (size_t s = lowest_open_; s < cursors_.size() && starts_[s] < end; ++s)
+        if (cursors_[s] < end && held.first < ends_[s]) return true;
+    return false;
 }
 
-void DecodedInput::release() {
-    const int64_t from = needed_from();
+void DecodedInput::release(int64_t from, int64_t to) {
+    if (from >= to) return;
+    auto at = std::partition_point(frames_.begin(), frames_.end(),
+                                   [from](const Held &held) { return held.first + held.samples <= from; });
     bool freed = false;
-    while (!frames_.empty() && frames_.front().first + frames_.front().frame->nb_samples <= from) {
-        held_bytes_ -= frames_.front().bytes;
-        frames_.pop_front();
+    for (; at != frames_.end() && at->first < to; ++at) {
+        if (at->frame == nullptr || needed(*at)) continue;
+        at->frame.reset();
+        held_bytes_ -= at->bytes;
         freed = true;
     }
+    while (!frames_.empty() && frames_.front().frame == nullptr) frames_.pop_front();
     if (freed) changed_.notify_all();
+}
+
+void DecodedInput::move_cursor(int s, int64_t position) {
+    if (s < 0 || static_cast<size_t>(s) >= cursors_.size()) return;
+    int64_t &cursor = cursors_[static_cast<size_t>(s)];
+    if (position <= cursor) return;
+    const int64_t from = cursor;
+    cursor = position;
+    while (lowest_open_ < cursors_.size() && cursors_[lowest_open_] == INT64_MAX) ++lowest_open_;
+    // What it passed, or left unread when it is done.
+    release(from, std::min(position, ends_[static_cast<size_t>(s)]));
 }
 
 void DecodedInput::passed(int s, int64_t position) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (s < 0 || static_cast<size_t>(s) >= cursors_.size()) return;
-    cursors_[static_cast<size_t>(s)] = std::max(cursors_[static_cast<size_t>(s)], position);
-    while (lowest_open_ < cursors_.size() && cursors_[lowest_open_] == INT64_MAX) ++lowest_open_;
-    release();
+    move_cursor(s, position);
     changed_.notify_all();
 }
 
 DecodedInput::Got DecodedInput::frame_after(int s, int64_t at, AVFrame *frame, int64_t &first, FailureReason &why,
                                             const std::function<bool()> &give_up) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (s >= 0 && static_cast<size_t>(s) < cursors_.size()) {
-        int64_t &cursor = cursors_[static_cast<size_t>(s)];
-        if (at > cursor) {
-            cursor = at;
-            release();
-        }
-    }
+    move_cursor(s, at);
     for (;;) {
-        // The frames rise without gaps: the first that ends after `at`.
-        const auto found = std::partition_point(frames_.begin(), frames_.end(), [at](const Held &held) {
-            return held.first + held.frame->nb_samples <= at;
-        });
+        // The frames rise without gaps: the first that ends after `at`
+        // (the segment still needs it: it is held).
+        const auto found = std::partition_point(frames_.begin(), frames_.end(),
+                                                [at](const Held &held) { return held.first + held.samples <= at; });
         if (found != frames_.end()) {
             first = found->first;
-            if (av_frame_ref(frame, found->frame.get()) < 0) {
+            if (found->frame == nullptr || av_frame_ref(frame, found->frame.get()) < 0) {
                 why = FAILURE_OUT_OF_MEMORY;
                 return Got::Failed;
             }
@@ -215,7 +240,8 @@ DecodedInput::Got DecodedInput::frame_after(int s, int64_t at, AVFrame *frame, i
         peak_bytes_ = std::max(peak_bytes_, held_bytes_);
         ended_ = ended_ || ended;
         if (failure_ == FAILURE_NONE) failure_ = failure;
-        release();
+        // Frames that no segment reads (before the first one's start).
+        if (!fresh.empty()) release(fresh.front().first, fresh.back().first + fresh.back().samples);
         changed_.notify_all();
     }
 }

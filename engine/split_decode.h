@@ -27,11 +27,14 @@ namespace split {
 
 class DecodedInput {
 public:
-    // `starts[s]`: the input position segment s reads from (rising;
+    // Segment s reads input positions [starts[s], ends[s]) (both rising;
     // INT64_MAX before the first segment that reads this decode). The
     // decoded frames held beyond `byte_limit` make segments that would
     // decode further wait, all but the lowest one still reading.
-    DecodedInput(const Source &source, std::vector<int64_t> starts, size_t byte_limit);
+    DecodedInput(const Source &source, std::vector<int64_t> starts, std::vector<int64_t> ends, size_t byte_limit);
+    ~DecodedInput();
+    DecodedInput(const DecodedInput &) = delete;
+    DecodedInput &operator=(const DecodedInput &) = delete;
 
     enum class Got { Frame, End, Failed };
     // The first decoded frame that ends after input sample `at`, referenced
@@ -47,33 +50,40 @@ public:
 
 private:
     struct Held {
-        ffmpeg::FramePtr frame;
+        ffmpeg::FramePtr frame;  // null once no segment reads it
         int64_t first = 0;
+        int samples = 0;
         size_t bytes = 0;
     };
     // Opens the input and its decoder; FAILURE_NONE when it is open.
     FailureReason open();
     // Decodes up to the next frames (or the end); with mutex_ released.
     void decode_on(std::vector<Held> &fresh, bool &ended, FailureReason &failure);
-    int64_t needed_from() const;  // with mutex_ held
-    void release();               // with mutex_ held
+    // With mutex_ held: whether a segment not done still reads the frame;
+    // frees the frames in [from, to) that none reads; moves s's cursor.
+    bool needed(const Held &held) const;
+    void release(int64_t from, int64_t to);
+    void move_cursor(int s, int64_t position);
 
     const Source &source_;
-    const std::vector<int64_t> starts_;
+    const std::vector<int64_t> starts_, ends_;
     const size_t byte_limit_;
 
-    // The queued samples as one frame at the end of `fresh`; false: out of memory.
-    bool take_queued(std::vector<Held> &fresh);
+    // The queued samples as frames of kChunkSamples at the end of `fresh`,
+    // the rest too when `all`; false: out of memory.
+    bool take_queued(std::vector<Held> &fresh, bool all);
+    static constexpr int kChunkSamples = 4608;
 
     // The decode's own, used only by the segment that decodes (decoding_):
     // input, decoder, resampler and queues of the one-piece path.
     ConversionEntry feed_;
+    AVBufferPool *pool_ = nullptr;
     int64_t decoded_ = 0;  // samples that came out of the queues so far
     bool opened_ = false, draining_ = false;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Held> frames_;        // rising positions, without gaps
+    std::deque<Held> frames_;        // rising positions, without gaps; the first one held
     std::vector<int64_t> cursors_;   // per segment: where it reads (its start until it reads)
     size_t lowest_open_ = 0;         // the first segment not done
     size_t held_bytes_ = 0, peak_bytes_ = 0;

@@ -19,18 +19,16 @@ namespace {
 // about sixteen segments of 44.1 kHz stereo, so that as many workers seldom wait.
 constexpr size_t kDecodedBytes = size_t{64} << 20;
 
-// Where the segments start in the input, for a decode they all read.
-std::vector<int64_t> input_starts(const Plan &plan) {
-    std::vector<int64_t> starts(static_cast<size_t>(plan.segments));
-    for (int s = 0; s < plan.segments; ++s) starts[static_cast<size_t>(s)] = plan.input_start(s);
-    return starts;
-}
-
-// The same for a decode that segment s alone reads.
-std::vector<int64_t> own_start(const Plan &plan, int s) {
-    std::vector<int64_t> starts(static_cast<size_t>(plan.segments), INT64_MAX);
-    starts[static_cast<size_t>(s)] = plan.input_start(s);
-    return starts;
+// A decode that segments [first, last] read, each its own span of the
+// input (the last one, or all of the input when `whole`).
+std::unique_ptr<DecodedInput> decode_for(const Source &source, const Plan &plan, int first, int last, bool whole = false) {
+    std::vector<int64_t> starts(static_cast<size_t>(plan.segments), INT64_MAX), ends = starts;
+    for (int s = first; s <= last; ++s) {
+        starts[static_cast<size_t>(s)] = plan.input_start(s);
+        if (s + 1 < plan.segments && !whole)
+            ends[static_cast<size_t>(s)] = plan.to_input(plan.input_end_frame(s) * plan.frame_samples);
+    }
+    return std::make_unique<DecodedInput>(source, std::move(starts), std::move(ends), kDecodedBytes);
 }
 
 }  // namespace
@@ -57,7 +55,7 @@ SplitWork::SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan)
     source_.vbr_quality = e.vbr_quality;
     // The entry's own measure stays empty: the scan measures.
     scan_wanted_ = loudness_ = e.loudness.measuring();
-    if (plan.decoded_in_order) decoded_ = std::make_unique<DecodedInput>(source_, input_starts(plan), kDecodedBytes);
+    if (plan.decoded_in_order) decoded_ = decode_for(source_, plan, 0, plan.segments - 1);
     // Each segment opens the input itself; the entry keeps its output.
     e.audio_decoder_context.reset();
     e.audio_decoder = nullptr;
@@ -95,7 +93,7 @@ void SplitWork::run_scan(const std::atomic<bool> &stop, const std::function<void
         // In order, the scan decodes the input once more, on its own: it
         // reads all of it, at its own pace.
         std::unique_ptr<DecodedInput> own;
-        if (plan_.decoded_in_order) own = std::make_unique<DecodedInput>(source_, own_start(plan_, 0), kDecodedBytes);
+        if (plan_.decoded_in_order) own = decode_for(source_, plan_, 0, 0, true);
         scan = encode_segment(source_, plan_, 0, own.get(), false, progress, cancelled, [] { return false; }, &measure);
     } catch (const std::bad_alloc &) {
         scan = SegmentFrames();
@@ -169,7 +167,7 @@ void SplitWork::join_ready() {
             // In order, the segment's audio is decoded once more from the
             // beginning, for it alone: the shared decode has passed it.
             std::unique_ptr<DecodedInput> again;
-            if (plan_.decoded_in_order) again = std::make_unique<DecodedInput>(source_, own_start(plan_, s), kDecodedBytes);
+            if (plan_.decoded_in_order) again = decode_for(source_, plan_, s, s);
             return encode_segment(source_, plan_, s, again.get(), true, nullptr, [this] { return entry_->stopping(); },
                                   [] { return false; });
         };

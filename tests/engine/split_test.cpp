@@ -497,7 +497,7 @@ TEST_F(SplitEncoding, MemoryRunningOutFailsItsEntryAloneAndLeavesNoFile) {
 // decoder and resampler give at the same positions (seen through the
 // segments' tap), every sample by one segment or two (the overlaps), and the
 // output is valid, as long as the decoded source and the same bytes for one
-// worker and four.
+// worker and four; so too with joins made again without the reservoir.
 struct CompressedSource {
     const char *name;  // the file's name, its extension the container
     std::vector<std::string> encoding;
@@ -634,7 +634,9 @@ TEST_F(SplitCompressedSources, SegmentsAreFedTheOnePieceSamplesAndTheOutputIsExa
     for (const CompressedSource &source : compressedSources()) {
         SCOPED_TRACE(source.name);
         std::string first;
-        for (const int workers : {4, 1}) {
+        // Four workers, one, and four with every other join made again
+        // without the reservoir (its segment decoded once more on its own).
+        for (const auto &[workers, refusal] : {std::pair{4, 0}, std::pair{1, 0}, std::pair{4, 2}}) {
             std::mutex mutex;
             std::vector<Fed> fed;
             std::optional<ffmpeg::FramePtr> like;
@@ -655,9 +657,12 @@ TEST_F(SplitCompressedSources, SegmentsAreFedTheOnePieceSamplesAndTheOutputIsExa
                 }
                 fed.push_back(std::move(one));
             });
-            const fs::path output = *dir_ / ("out_" + std::to_string(workers) + "_" + source.name + ".mp3");
+            const fs::path output =
+                *dir_ / ("out_" + std::to_string(workers) + "_" + std::to_string(refusal) + "_" + source.name + ".mp3");
             AVConvert *ctx = prepareBatch({{path(source.name), output}}, 320000, AV_CODEC_ID_MP3, workers);
+            split::set_join_refusal_for_tests(refusal);
             convert_batch(ctx);
+            split::set_join_refusal_for_tests(0);
             split::set_segment_tap_for_tests(nullptr);
             ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
             ASSERT_TRUE(like.has_value());
@@ -694,7 +699,7 @@ TEST_F(SplitCompressedSources, SegmentsAreFedTheOnePieceSamplesAndTheOutputIsExa
             if (first.empty()) {
                 first = bytesOf(output);
             } else {
-                EXPECT_TRUE(bytesOf(output) == first) << workers << " workers";
+                EXPECT_EQ(bytesOf(output) == first, refusal == 0) << workers << " workers, refusal " << refusal;
             }
         }
     }
