@@ -165,12 +165,13 @@ void MainWindowController::refreshProgree() {
 }
 
 std::vector<std::string> MainWindowController::runningNames(const BatchSnapshot &batch) const {
-    // The workers take the entries in list order and each takes the next
-    // as soon as it has finished one, so the entries running are the first
-    // unfinished ones from the lowest, one per worker. The list beyond the
-    // batch's jobs is not read (a list changed since cannot be named from).
+    // The workers take the entries in list order, so the entries running
+    // are the unfinished ones from the lowest up to the last one started,
+    // at most one per worker (fewer when the segments of one long entry
+    // keep several workers busy). The list beyond the batch's jobs is not
+    // read (a list changed since cannot be named from).
     std::vector<std::string> names;
-    const int32_t count = std::min(batch.fileCount, static_cast<int32_t>(batchJobs_.size()));
+    const int32_t count = std::min({batch.fileCount, static_cast<int32_t>(batchJobs_.size()), batch.filesStarted});
     if (batch.currentIndex < 0) return names;
     for (int32_t i = batch.currentIndex; i < count && static_cast<int32_t>(names.size()) < batchWorkers_; ++i) {
         const auto at = static_cast<std::size_t>(i);

@@ -68,6 +68,7 @@ std::optional<joblist::Job> MainWindowController::jobFromProbe(const std::string
     job.node.tags = probed.tags;
     job.node.sourceCodecId = probed.codecId;
     job.node.sourceBitRate = probed.bitRate;
+    job.node.sourceFormat = probed.format;
     return job;
 }
 

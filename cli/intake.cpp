@@ -216,6 +216,7 @@ Plan planBatch(const Options &options, const std::vector<std::string> &listed) {
             if (!candidate.item->track)
                 entry.record_source = joblist::recordedSourceOf(files[i].path, files[i].relativeFolder);
             const joblist::ProbedFile &source = candidate.item->probed;
+            entry.input_format = source.format;
             if (!candidate.item->track && joblist::copiesMp3Source(options.settings, source.codecId, source.bitRate))
                 entry.flags |= ENTRY_COPY_AUDIO;
             input.entry = static_cast<int>(plan.entries.size());

@@ -242,7 +242,7 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
     // Once more from the beginning when a span cannot be placed after its seek.
     for (bool again = true; again;) {
         again = false;
-        int read = av_read_frame(entry.input_context.get(), packet);
+        int read = read_input_packet(entry, packet);
         while (read >= 0) {
             if (entry.stopping()) {
                 entry.stopped = true;
@@ -261,7 +261,7 @@ void convert_entry(ConversionEntry &entry, BatchRun &run) {
                 input_cut = true;
                 break;
             }
-            read = av_read_frame(entry.input_context.get(), packet);
+            read = read_input_packet(entry, packet);
         }
         av_packet_unref(packet);
 

@@ -41,6 +41,7 @@ bool convert_batch_setup(AVConvert *ctx, const std::vector<BatchEntry> &entries,
         ctx->record_sources[i] = entries[i].record_source.empty() ? nullptr : strdup(entries[i].record_source.c_str());
         ctx->entry_flags[i] = entries[i].flags;
         ctx->album_numbers[i] = entries[i].album;
+        ctx->input_formats[i] = entries[i].input_format;
     }
     ctx->file_count.store(count, std::memory_order_relaxed);
     ctx->audio_codec_id = settings.codec_id;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 #include <memory>
@@ -103,6 +104,14 @@ struct ConversionEntry {
     ffmpeg::CodecContextPtr audio_decoder_context;
     ffmpeg::InputPtr input_context;
     int32_t audio_stream_index = -1;
+    // The demuxer the probe of the source found (AVConvert::input_formats);
+    // NULL: not known.
+    const AVInputFormat *input_format_hint = nullptr;
+    // The input's content is probed here before its first packet is read,
+    // and the packets that probe read are handed on first (see
+    // engine/content_probe.h and read_input_packet).
+    bool content_probe_pending = false;
+    std::deque<ffmpeg::PacketPtr> early_packets;
 
     // --- Pipeline values ---
     int bytes_per_sample = 0;  // of the encoder's sample format

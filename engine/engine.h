@@ -173,6 +173,12 @@ struct AVConvert {
     // none (option off, failed, nothing measured).
     double track_gain_db[MAX_BATCH_FILES];
     double track_peak[MAX_BATCH_FILES];
+    // Probe: the demuxer that opened the file probed last; NULL when it did
+    // not open.
+    const AVInputFormat *probe_input_format;
+    // Entry i's demuxer as the probe of its source found it (see
+    // BatchEntry::input_format); NULL: not known.
+    const AVInputFormat *input_formats[MAX_BATCH_FILES];
 };
 
 // What the plan decided for an entry beyond its paths.
@@ -237,6 +243,10 @@ struct BatchEntry {
     std::string record_source = {};  // see AVConvert::record_sources; "" for no record
     uint8_t flags = 0;               // EntryFlag bits
     int32_t album = -1;              // see AVConvert::album_numbers
+    // The demuxer the probe of the source found (ProbedFile::format), so
+    // that the conversion can skip work the probe has shown to be needless;
+    // NULL: not known. The conversion is the same either way.
+    const AVInputFormat *input_format = nullptr;
 };
 
 // Writes the batch description before convert_batch: every entry's paths,
@@ -304,6 +314,10 @@ bool prepare_entry(ConversionEntry &entry);
 // entry's output, or one without a single audio frame, is left to be thrown
 // away by release_entry; such an entry that was not stopped is failed.
 void finish_entry_output(ConversionEntry &entry);
+
+// Reads the entry's next input packet, as av_read_frame on its input
+// (whose content may still be probed here first, engine/content_probe.h).
+int read_input_packet(ConversionEntry &entry, AVPacket *packet);
 
 // Releases the entry's objects in the fixed order (encoder, output, resampler
 // and queues and working buffers, decoder, input); leaves every handle NULL.

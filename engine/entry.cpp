@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content_probe.h"
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
 #include "engine/folder_covers.h"
@@ -214,9 +215,23 @@ bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encode
 // FAILURE_NONE once the input and its decoder are open.
 FailureReason open_input(ConversionEntry &entry) {
     AVFormatContext *opened = nullptr;
-    if (const FailureReason why = open_source_file(&opened, entry.input_path, nullptr, nullptr); why != FAILURE_NONE)
-        return why;
+    // A WAV file (as its probe found it) has its content probed here, for
+    // less than libavformat's probe costs; a whole one only, as read from its
+    // beginning.
+    bool own_probe = !entry.has_span() && !(entry.flags & ENTRY_COPY_AUDIO) &&
+                     content_probe_is_ours(entry.input_format_hint);
+    AVDictionary *options = nullptr;
+    if (own_probe) limit_content_probe(&options);
+    FailureReason why = open_source_file(&opened, entry.input_path, nullptr, own_probe ? &options : nullptr);
+    av_dict_free(&options);
+    if (why == FAILURE_NONE && own_probe && !content_probe_applies(opened)) {
+        close_source_file(&opened);
+        own_probe = false;
+        why = open_source_file(&opened, entry.input_path, nullptr, nullptr);
+    }
+    if (why != FAILURE_NONE) return why;
     entry.input_context.reset(opened);
+    entry.content_probe_pending = own_probe;
     AVFormatContext *input = opened;
     if (find_stream_info_unless_known(input) < 0) return FAILURE_OPEN_INPUT;
 
@@ -355,6 +370,7 @@ ConversionEntry::ConversionEntry(const AVConvert &ctx, int32_t entry_index)
             set_entry_span(*this, {ctx.span_start[entry_index], ctx.span_end[entry_index], ctx.span_rate[entry_index]});
         if (ctx.record_sources[entry_index] != nullptr) record_source = ctx.record_sources[entry_index];
         flags = ctx.entry_flags[entry_index];
+        input_format_hint = ctx.input_formats[entry_index];
     }
     BatchSettings settings;
     settings.codec_id = codec_id;
@@ -439,6 +455,9 @@ bool prepare_entry(ConversionEntry &entry) {
             return fail_entry(entry, entry.pending_output->failure_reason(FAILURE_CREATE_OUTPUT));
         output->pb = entry.pending_output->io();
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // Written in whole buffers, not a system call per packet: nobody
+        // reads the file before it is complete.
+        output->flush_packets = 0;
     }
     AVDictionary *header_options = nullptr;
     if (entry.id3_version == Id3Version::V2_3 && is_mp3_muxer(entry.output_format))
@@ -504,6 +523,27 @@ FailureReason ConversionEntry::write_failure() const {
     return output_failure_reason(AVUNERROR(io->error), FAILURE_WRITE);
 }
 
+int read_input_packet(ConversionEntry &entry, AVPacket *packet) {
+    if (entry.content_probe_pending) {
+        entry.content_probe_pending = false;
+        if (!read_content_probe_packets(entry.input_context.get(), entry.early_packets)) {
+            // The content may be another format: the input as libavformat
+            // probes it, read from its beginning. The header is the same, so
+            // the decoder set up from it stays.
+            AVFormatContext *reopened = nullptr;
+            if (open_source_file(&reopened, entry.input_path, nullptr, nullptr) != FAILURE_NONE) return AVERROR(EIO);
+            entry.input_context.reset(reopened);
+            if (entry.audio_stream_index >= static_cast<int32_t>(reopened->nb_streams)) return AVERROR_INVALIDDATA;
+        }
+    }
+    if (!entry.early_packets.empty()) {
+        av_packet_move_ref(packet, entry.early_packets.front().get());
+        entry.early_packets.pop_front();
+        return 0;
+    }
+    return av_read_frame(entry.input_context.get(), packet);
+}
+
 void release_entry(ConversionEntry &entry) {
     entry.encoder_context.reset();
     entry.encoder = nullptr;
@@ -529,6 +569,8 @@ void release_entry(ConversionEntry &entry) {
 
     entry.audio_decoder_context.reset();
     entry.audio_decoder = nullptr;
+    entry.early_packets.clear();
+    entry.content_probe_pending = false;
     entry.input_context.reset();
     entry.tag_title = entry.tag_artist = entry.tag_album = nullptr;
     entry.cover_stream_index = -1;

@@ -15,6 +15,7 @@ int probe_media_file(AVConvert *ctx) {
     free(ctx->probe_cue_sheet);
     ctx->probe_cue_sheet = nullptr;
 
+    ctx->probe_input_format = nullptr;
     ctx->probe_failure = open_source_file(&ctx->input_context, ctx->probe_path, nullptr, nullptr);
     if (ctx->probe_failure != FAILURE_NONE) {
         syslog(LOG_NOTICE, "open failed");
@@ -26,6 +27,7 @@ int probe_media_file(AVConvert *ctx) {
     }
 
     AVFormatContext *input = ctx->input_context;
+    ctx->probe_input_format = input->iformat;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
             ctx->audio_stream_index = static_cast<int32_t>(i);

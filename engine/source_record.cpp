@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <vector>
 
 #include "engine/ffmpeg_handles.h"
 
@@ -105,13 +104,15 @@ bool read_source_fingerprint(const char *path, bool with_hash, SourceRecord &int
         const std::unique_ptr<AVHashContext, HashDeleter> hash(opened);
         if (read_ok) {
             av_hash_init(hash.get());
-            std::vector<uint8_t> buffer(1 << 20);
+            // On the stack: a block of the heap this large would be mapped
+            // afresh (and its pages faulted in) for every file.
+            uint8_t buffer[64 * 1024];
             for (;;) {
-                const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) read_ok = false;
                 if (n <= 0) break;
-                av_hash_update(hash.get(), buffer.data(), static_cast<size_t>(n));
+                av_hash_update(hash.get(), buffer, static_cast<size_t>(n));
             }
             if (read_ok) {
                 char hex[2 * AV_HASH_MAX_SIZE + 1];

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/entry_steps.h"
+#include "engine/source_file.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -29,9 +30,11 @@ FailureReason DecodedInput::open() {
     feed.channels = source_.channels;
     feed.rate_control = source_.rate_control;
     feed.vbr_quality = source_.vbr_quality;
-    AVFormatContext *opened = avformat_alloc_context();
-    if (opened == nullptr) return FAILURE_OUT_OF_MEMORY;
-    if (avformat_open_input(&opened, source_.input_path, source_.input_format, nullptr) != 0) return FAILURE_OPEN_INPUT;
+    // Opened as that one file, as the entry opened it (engine/source_file.h).
+    AVFormatContext *opened = nullptr;
+    if (const FailureReason open = open_source_file(&opened, source_.input_path, source_.input_format, nullptr);
+        open != FAILURE_NONE)
+        return open;
     feed.input_context.reset(opened);
     if (source_.audio_stream_index >= static_cast<int32_t>(opened->nb_streams)) return FAILURE_OPEN_INPUT;
     feed.audio_stream_index = source_.audio_stream_index;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/entry_steps.h"
+#include "engine/source_file.h"
 #include "engine/split_decode.h"
 
 extern "C" {
@@ -179,10 +180,12 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
     AVFormatContext *input = nullptr;
     const int stream_index = source.audio_stream_index;
     if (decoded == nullptr) {
-        AVFormatContext *opened = avformat_alloc_context();
-        if (opened == nullptr) return fail(FAILURE_OUT_OF_MEMORY);
-        if (const int open = avformat_open_input(&opened, source.input_path, source.input_format, nullptr); open != 0)
-            return fail(open == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_OPEN_INPUT);
+        // The path is opened as that one file, as the entry opened it: never a
+        // protocol its name spells ("pipe:0.wav"), never a pipe put in its place.
+        AVFormatContext *opened = nullptr;
+        if (const FailureReason open = open_source_file(&opened, source.input_path, source.input_format, nullptr);
+            open != FAILURE_NONE)
+            return fail(open);
         segment.input_context.reset(opened);
         input = opened;
         if (source.audio_stream_index >= static_cast<int32_t>(input->nb_streams)) return fail(FAILURE_OPEN_INPUT);
@@ -293,7 +296,8 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
     };
     // The decoder's frames, placed by their time stamps.
     const auto take_frames = [&]() -> bool {
-        while (avcodec_receive_frame(decoder, frame) >= 0) {
+        int received = 0;
+        while ((received = avcodec_receive_frame(decoder, frame)) >= 0) {
             const int64_t first = frame->pts != AV_NOPTS_VALUE ? frame->pts : position;
             if (first < 0 && !seen_frame) {
                 av_frame_unref(frame);
@@ -312,6 +316,11 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
                 continue;
             }
             if (!take_frame(first)) return false;
+        }
+        // A frame the decoder had no memory for would be a gap in the audio.
+        if (received == AVERROR(ENOMEM)) {
+            segment.fail(FAILURE_OUT_OF_MEMORY);
+            return false;
         }
         return true;
     };
@@ -358,7 +367,11 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
                 break;
             }
             bool go_on = true;
-            if (packet->stream_index == stream_index && avcodec_send_packet(decoder, packet) >= 0) go_on = take_frames();
+            if (packet->stream_index == stream_index) {
+                const int sent = avcodec_send_packet(decoder, packet);
+                if (sent == AVERROR(ENOMEM)) segment.fail(FAILURE_OUT_OF_MEMORY);
+                go_on = sent >= 0 ? take_frames() : !segment.failed;
+            }
             av_packet_unref(packet);
             if (!go_on) break;
         }

@@ -111,7 +111,7 @@ void SplitWork::run_scan(const std::atomic<bool> &stop, const std::function<void
     }
 }
 
-bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames) {
+bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames, bool ends_stream) {
     ConversionEntry &e = *entry_;
     AVPacket *packet = av_packet_alloc();
     if (packet == nullptr) {
@@ -129,7 +129,12 @@ bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames) {
         memcpy(packet->data, frame.bytes.data(), frame.bytes.size());
         packet->pts = packet->dts = frames_written_ * plan_.frame_samples - delay;
         packet->duration = plan_.frame_samples;
-        if (frame.skip_start != 0 || frame.skip_end != 0) {
+        // The muxer takes the stream's end padding from the last packet's
+        // count, plus the decoder's delay when the packet states one: a
+        // stream cut at a join (a stop) has none of the encoder's padding,
+        // but its last decoded samples are still the decoder's delay.
+        const bool last = ends_stream && &frame == &frames.back();
+        if (frame.skip_start != 0 || frame.skip_end != 0 || last) {
             uint8_t *skip = av_packet_new_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, 10);
             if (skip == nullptr) {
                 e.fail(FAILURE_OUT_OF_MEMORY);
@@ -260,7 +265,7 @@ ConversionEntry &SplitWork::finish() {
             memory_failure_point(MemoryFailure::Finish, source_.input_path, -1);
             std::vector<mp3::LaidFrame> out;
             join_.finish(out);
-            if (!write_frames(out)) failed_ = true;
+            if (!write_frames(out, true)) failed_ = true;
         } catch (const std::bad_alloc &) {
             fail_out_of_memory();
         }

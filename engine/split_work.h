@@ -63,7 +63,8 @@ public:
     int32_t percent_after_scanned(int64_t samples);
 
 private:
-    bool write_frames(std::vector<mp3::LaidFrame> &frames);
+    // `ends_stream`: the last of the frames is the stream's last.
+    bool write_frames(std::vector<mp3::LaidFrame> &frames, bool ends_stream = false);
     void join_ready();
     // With mutex_ held (or no segment running): memory ran out.
     void fail_out_of_memory();

@@ -19,6 +19,8 @@ bool header_is_complete(const AVFormatContext *input) {
 
 }  // namespace
 
+bool stream_info_is_known(const AVFormatContext *input) { return header_is_complete(input); }
+
 int find_stream_info_unless_known(AVFormatContext *input) {
     if (header_is_complete(input)) return 0;
     return avformat_find_stream_info(input, nullptr);

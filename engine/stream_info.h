@@ -13,6 +13,10 @@ extern "C" {
 // rate, channels and length. Its result (>= 0 fine).
 int find_stream_info_unless_known(AVFormatContext *input);
 
+// Whether find_stream_info_unless_known leaves the input alone: its header
+// describes every stream completely.
+bool stream_info_is_known(const AVFormatContext *input);
+
 // The input's duration (AV_TIME_BASE units): the container's, else the
 // longest stream's; AV_NOPTS_VALUE when neither is known.
 int64_t input_duration_us(const AVFormatContext *input);

@@ -33,6 +33,7 @@ std::vector<BatchEntry> batchEntries(const std::vector<NodeInfo> &nodes) {
     entries.reserve(nodes.size());
     for (const NodeInfo &node : nodes) {
         entries.push_back({node.inputFile, node.outputFile, node.outputStem, node.span, node.writtenTags});
+        entries.back().input_format = node.sourceFormat;
         tags.push_back(node.tags.album);
     }
     numberAlbums(entries, tags);

@@ -23,6 +23,7 @@ std::vector<PlannedEntry> planBatchEntries(const std::vector<NodeInfo> &jobs, co
         entry.output_stem = job.outputStem;
         entry.span = job.span;
         entry.tags = job.writtenTags;
+        entry.input_format = job.sourceFormat;
         // A track of a disc image is part of a file: it gets a new name every
         // time, and its output no record of the whole file.
         if (!job.span.whole()) {

@@ -15,11 +15,14 @@ bool ProbedFile::usable() const {
            audio_format_is_plausible(sampleRate, channels);
 }
 
-ProbedFile probeFile(const std::string &path) {
-    ConvertContextPtr ctx = convert_context_new();
+namespace {
+
+// Probes path on ctx, a record of the caller's (each probe replaces what
+// the one before found there).
+ProbedFile probeWith(AVConvert *ctx, const std::string &path) {
     ctx->probe_path = path.c_str();
     ProbedFile result;
-    result.status = probe_media_file(ctx.get());
+    result.status = probe_media_file(ctx);
     ctx->probe_path = "";
     if (result.status == -1) result.openFailure = ctx->probe_failure;
     if (result.status < 0) return result;
@@ -33,7 +36,15 @@ ProbedFile probeFile(const std::string &path) {
     if (ctx->probe_cue_sheet != nullptr) result.cueSheet = ctx->probe_cue_sheet;
     result.codecId = ctx->audio_codec_id;
     result.bitRate = ctx->audio_bit_rate;
+    result.format = ctx->probe_input_format;
     return result;
+}
+
+}  // namespace
+
+ProbedFile probeFile(const std::string &path) {
+    ConvertContextPtr ctx = convert_context_new();
+    return probeWith(ctx.get(), path);
 }
 
 std::vector<ProbedFile> probeFiles(const std::vector<std::string> &paths) {
@@ -41,9 +52,13 @@ std::vector<ProbedFile> probeFiles(const std::vector<std::string> &paths) {
     const int32_t count = static_cast<int32_t>(paths.size());
     std::atomic<int32_t> next{0};
     const auto work = [&] {
+        // One record per thread: a record is large, and cleared page by
+        // page when made.
+        ConvertContextPtr ctx;
         for (int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
             try {
-                results[i] = probeFile(paths[i]);
+                if (ctx == nullptr) ctx = convert_context_new();
+                results[i] = probeWith(ctx.get(), paths[i]);
             } catch (const std::bad_alloc &) {
                 results[i].openFailure = FAILURE_OUT_OF_MEMORY;  // refused, and the intake goes on
             }

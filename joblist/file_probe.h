@@ -8,6 +8,8 @@
 
 #include "joblist/track_tags.h"
 
+struct AVInputFormat;
+
 namespace joblist {
 
 // What the probe of one file found.
@@ -26,6 +28,8 @@ struct ProbedFile {
     std::string cueSheet;             // the sheet in its tags (a disc image's); "" when none
     int32_t codecId = 0;              // of the audio stream (AVCodecID)
     int64_t bitRate = 0;              // of the audio stream, bit/s; 0 when not known
+    // The demuxer that opened it (BatchEntry::input_format); NULL when it did not open.
+    const AVInputFormat *format = nullptr;
 
     // A file that becomes a job: it opens as media, has a duration and an
     // audio stream of a format real audio can have.

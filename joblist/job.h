@@ -43,6 +43,8 @@ struct NodeInfo {
     // known): whether an MP3 source can be copied as it is.
     int32_t sourceCodecId = 0;
     int64_t sourceBitRate = 0;
+    // The demuxer the source's probe found (BatchEntry::input_format).
+    const AVInputFormat *sourceFormat = nullptr;
 };
 
 // The table's row: text keys "File", "Path", "Duration" and "OutputPath".

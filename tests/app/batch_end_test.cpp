@@ -63,7 +63,7 @@ TEST_F(ThreeJobs, SecondFailsTheOthersConvertAndTheReportNamesIt) {
 
     // Two at once: the third waits; then it has started (and finished) too.
     tick(0, 40, 0, 10, 2);
-    EXPECT_EQ(w.labelCurName.stringValue(), "Files: first.wav, second.wav, third.flac");
+    EXPECT_EQ(w.labelCurName.stringValue(), "Files: first.wav, second.wav");
     EXPECT_EQ(w.labelRemaining.stringValue(), "1");
     runner.setEntry(2, FILE_STATUS_DONE, FAILURE_NONE, 1000);
     tick(0, 80, 1, 60, 3);
@@ -269,6 +269,7 @@ protected:
         ASSERT_NE(w.drawers.last, nullptr);
         w.c().action_convert();
         w.runner.shot.currentIndex = 0;
+        w.runner.shot.filesStarted = 1;
         w.runner.shot.progressPercent = 30;
         w.runner.setEntry(0, FILE_STATUS_PENDING, FAILURE_NONE, 300);
         ASSERT_TRUE(w.timers.latest()->fire());

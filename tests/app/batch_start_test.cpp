@@ -217,10 +217,11 @@ protected:
         w.files.present.insert(sources.begin(), sources.end());
         w.panels.alertAnswer = platform::ModalResponseCancel;  // the end-of-batch report keeps nothing
     }
-    // One file at a time: the entry at the index is the last one started.
-    void tick(int32_t index, int32_t percent) {
+    // started: the entries handed to the workers so far (-1: up to the
+    // index, one file at a time).
+    void tick(int32_t index, int32_t percent, int32_t started = -1) {
         w.runner.shot.currentIndex = index;
-        w.runner.shot.filesStarted = std::min(index + 1, w.runner.shot.fileCount);
+        w.runner.shot.filesStarted = started >= 0 ? started : std::min(index + 1, w.runner.shot.fileCount);
         w.runner.shot.progressPercent = percent;
         w.c().refreshProgree();
     }
@@ -241,7 +242,7 @@ protected:
 TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
     w.c().setNeedTrash(1);
     struct Step {
-        int32_t index, overall;
+        int32_t index, overall, started;
         int doneOrFailed;  // -1: none; the entry whose final status comes before the tick
         uint8_t status;
         const char *name, *method, *remaining;
@@ -249,19 +250,21 @@ TEST_F(Tick, LabelsAndSourceRemovalFollowTheContext) {
         std::vector<bool> present;
     };
     const std::vector<Step> steps = {
-        {-1, 0, -1, 0, "", "", "3", 0, {true, true, true}},
-        {0, 20, -1, 0, "Files: one.WAV, two.flac", "Method: WAV, flac - mp3", "2", 20, {true, true, true}},
+        {-1, 0, 0, -1, 0, "", "", "3", 0, {true, true, true}},
+        // The first has started, the second not yet: only the first is named.
+        {0, 10, 1, -1, 0, "File: one.WAV", "Method: WAV - mp3", "2", 10, {true, true, true}},
+        {0, 20, 2, -1, 0, "Files: one.WAV, two.flac", "Method: WAV, flac - mp3", "1", 20, {true, true, true}},
         // The second failed first: its worker took the third.
-        {0, 61, 1, FILE_STATUS_FAILED, "Files: one.WAV, three", "Method: WAV - mp3", "2", 61, {true, true, true}},
+        {0, 61, 3, 1, FILE_STATUS_FAILED, "Files: one.WAV, three", "Method: WAV - mp3", "0", 61, {true, true, true}},
         // The lowest unfinished moved on, the figure read lower: the bar stays.
-        {2, 50, 0, FILE_STATUS_DONE, "File: three", "Method:  - mp3", "0", 61, {false, true, true}},
-        {2, 150, -1, 0, "File: three", "Method:  - mp3", "0", 100, {false, true, true}},
+        {2, 50, 3, 0, FILE_STATUS_DONE, "File: three", "Method:  - mp3", "0", 61, {false, true, true}},
+        {2, 150, 3, -1, 0, "File: three", "Method:  - mp3", "0", 100, {false, true, true}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(testing::Message() << "index " << step.index << " overall " << step.overall);
         if (step.doneOrFailed >= 0) w.runner.setEntry(static_cast<std::size_t>(step.doneOrFailed), step.status);
         w.runner.shot.overallPercent = step.overall;
-        tick(step.index, 0);
+        tick(step.index, 0, step.started);
         EXPECT_EQ(w.labelCurName.stringValue(), step.name);
         EXPECT_EQ(w.labelMethod.stringValue(), step.method);
         EXPECT_EQ(w.labelRemaining.stringValue(), step.remaining);

@@ -319,11 +319,23 @@ TEST_F(SplitEncoding, TheSameBytesForOneTwoAndSixteenWorkers) {
 // A stop in the middle: the segments in flight (and the loudness scan) end
 // at once, the file is a valid MP3 up to the first of them, exactly as long
 // as its header says and as the record's written time. The audio measured
-// is not the audio written: no loudness values.
+// is not the audio written: no loudness values. With the joins refused and
+// the first segment done, the first segment stopped is never joined: the
+// stream ends at the nominal end of the one before, with none of an
+// encoder's padding.
 TEST_F(SplitEncoding, StopInTheMiddleGivesAValidShorterFile) {
-    for (const bool loudness : {false, true}) {
-        SCOPED_TRACE(loudness ? "loudness tags" : "no loudness tags");
-        const fs::path output = out(loudness ? "stopped_measured" : "stopped");
+    struct Case {
+        const char *name;
+        bool loudness;
+        bool joinsRefused;
+        int stopAtPercent;
+    };
+    for (const Case c : {Case{"stopped", false, false, 10}, Case{"stopped_measured", true, false, 10},
+                         Case{"stopped_at_a_join", false, true, 30}}) {
+        SCOPED_TRACE(c.name);
+        const bool loudness = c.loudness;
+        const fs::path output = out(c.name);
+        split::set_join_refusal_for_tests(c.joinsRefused ? 1 : 0);
         BatchSettings settings;
         settings.bit_rate = 320000;
         settings.worker_count = 4;
@@ -331,10 +343,11 @@ TEST_F(SplitEncoding, StopInTheMiddleGivesAValidShorterFile) {
         AVConvert *ctx = prepareBatch({{in("long"), output}}, settings);
         std::thread batch([ctx] { convert_batch(ctx); });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ctx->progress_percent.load() < 10 && std::chrono::steady_clock::now() < deadline)
+        while (ctx->progress_percent.load() < c.stopAtPercent && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ctx->stop_requested.store(true);
         batch.join();
+        split::set_join_refusal_for_tests(0);
         EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);  // stopped
         ASSERT_TRUE(fs::exists(output));
         const int64_t decoded = expectValidStream(output);
@@ -402,6 +415,22 @@ TEST_F(SplitEncoding, ReadErrorInAMiddleSegmentLeavesNoFile) {
     EXPECT_FALSE(fs::exists(output));
     for (const auto &file : fs::directory_iterator(dir_->path()))
         EXPECT_EQ(file.path().filename().string().rfind("out_damaged", 0), std::string::npos) << file.path();
+}
+
+// Every segment reads the entry's file itself: a name that spells a
+// protocol is that file, never standard input (which holds nothing here).
+TEST_F(SplitEncoding, ASourceNamedLikeAProtocolIsReadAsItsFileBySegments) {
+    const Material &m = materials()[0];
+    fs::copy_file(in(m.name), *dir_ / "pipe:0.flac", fs::copy_options::overwrite_existing);
+    const fs::path output = out("protocol_name");
+    // Named as a user in that folder names it: no slash before the colon.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_->path());
+    AVConvert *ctx = prepareBatch({{"pipe:0.flac", output}}, 320000, AV_CODEC_ID_MP3, 4);
+    convert_batch(ctx);
+    fs::current_path(before);
+    ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE) << failure_reason_text(ctx->failure_reason[0].load());
+    EXPECT_EQ(expectValidStream(output), resampledTo44100(sourceSamples(m), m.rate));
 }
 
 // A join where no frame near the boundary continues the stream takes the

@@ -4,14 +4,20 @@
 function(check_tree name expect_ok)
   set(tree "${WORK}/${name}")
   file(REMOVE_RECURSE "${tree}")
-  foreach(folder IN ITEMS engine joblist platform platform/qt app cli desktop)
+  foreach(folder IN ITEMS engine engine/sub joblist platform platform/qt platform/qt/sub app cli desktop tests)
     file(MAKE_DIRECTORY "${tree}/${folder}")
   endforeach()
-  # The allowed includes, one per arrow of the graph.
+  # The allowed includes, one per arrow of the graph; a layer's subfolder
+  # and its own `../`; a subfolder that is a layer of its own (platform/qt/
+  # may use Qt, platform/ may not); the tests, which are no layer.
   file(WRITE "${tree}/engine/e.cpp" "#include \"engine/engine.h\"\n#include <libavformat/avformat.h>\n")
-  file(WRITE "${tree}/joblist/j.cpp" "#include \"engine/engine.h\"\n")
-  file(WRITE "${tree}/platform/p.h" "#include \"platform/views.h\"\n")
+  file(WRITE "${tree}/engine/sub/s.cpp" "#include \"../engine.h\"\n#include \"engine/sub/s.h\"\n")
+  file(WRITE "${tree}/joblist/j.cpp" "#include \"engine/engine.h\"\n#include \"engine/sub/s.h\"\n")
+  file(WRITE "${tree}/platform/p.h" "#include \"platform/views.h\"\n#include \"engine/batch_settings.h\"\n")
+  file(WRITE "${tree}/platform/qt/q.h" "#include <QWidget>\n")
   file(WRITE "${tree}/platform/qt/q.cpp" "#include <QWidget>\n#include \"platform/views.h\"\n#include \"platform/qt/q.h\"\n")
+  file(WRITE "${tree}/platform/qt/sub/w.cpp" "#include <QLabel>\n#include \"../q.h\"\n#include \"platform/views.h\"\n")
+  file(WRITE "${tree}/tests/t.cpp" "#include \"app/a.h\"\n#include \"../platform/qt/q.h\"\n#include <QTest>\n")
   file(WRITE "${tree}/app/a.cpp" "#include \"joblist/job.h\"\n#include \"engine/engine.h\"\n#include \"platform/views.h\"\n")
   file(WRITE "${tree}/cli/c.cpp" "#include \"joblist/job.h\"\n#include \"engine/engine.h\"\n")
   file(WRITE "${tree}/desktop/d.cpp" "#include \"app/a.h\"\n#include \"platform/qt/q.h\"\n#include <QApplication>\n")
@@ -49,3 +55,16 @@ check_tree(app_uses_platform_qt FALSE "app/a.cpp|#include \"platform/qt/q.h\"")
 check_tree(app_uses_desktop FALSE "app/a.cpp|#include \"desktop/shell.h\"")
 check_tree(cli_uses_app FALSE "cli/c.cpp|#include \"app/a.h\"")
 check_tree(cli_uses_qt FALSE "cli/c.cpp|#include <QCoreApplication>")
+# Includes the compiler finds beside the including file, which no include
+# folder stops: each `../` and subfolder case is resolved as the compiler does.
+check_tree(engine_uses_app_by_dotdot FALSE "engine/e.cpp|#include \"../app/a.h\"")
+check_tree(engine_subfolder_uses_joblist FALSE "engine/sub/s.cpp|#include \"joblist/job.h\"")
+check_tree(engine_subfolder_uses_joblist_by_dotdot FALSE "engine/sub/s.cpp|#include \"../../joblist/job.h\"")
+check_tree(platform_qt_subfolder_uses_app FALSE "platform/qt/sub/w.cpp|#include \"app/a.h\"")
+check_tree(platform_uses_qt_side_beside FALSE "platform/p.h|#include \"qt/q.h\"")
+check_tree(platform_uses_engine_beyond_settings FALSE "platform/p.h|#include \"../engine/engine.h\"")
+check_tree(cli_uses_app_through_joblist FALSE "cli/c.cpp|#include \"joblist/../app/a.h\"")
+# The build tree's include folders sit beside one another: a `../` from one
+# reaches the next, so a relative include must land in a layer folder.
+check_tree(engine_leaves_layer_folders FALSE "engine/e.cpp|#include \"../mp3mill_app/app/a.h\"")
+check_tree(engine_leaves_project FALSE "engine/e.cpp|#include \"../../elsewhere/app/a.h\"")
