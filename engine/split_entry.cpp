@@ -11,6 +11,7 @@
 
 #include "engine/entry_steps.h"
 #include "engine/source_file.h"
+#include "engine/split_decode.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -26,10 +27,16 @@ namespace {
 // (the stream's time base is the sample rate), with no priming at the start.
 constexpr const char *kExactDemuxers[] = {"wav", "w64", "aiff", "flac", "wv"};
 
-bool exact_demuxer(const AVInputFormat *format) {
+// Demuxers whose audio is decoded in order for all segments (DecodedInput):
+// positions after a seek that are estimated or in milliseconds, or codecs
+// (AAC, Vorbis, Opus, MP3) whose decoder state a seek loses. Any codec in
+// them is exact that way; these are the containers the tests go through.
+constexpr const char *kInOrderDemuxers[] = {"mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm", "ogg", "mp3"};
+
+template <size_t N>
+bool named(const AVInputFormat *format, const char *const (&names)[N]) {
     if (format == nullptr) return false;
-    return std::any_of(std::begin(kExactDemuxers), std::end(kExactDemuxers),
-                       [format](const char *name) { return strcmp(format->name, name) == 0; });
+    return std::any_of(std::begin(names), std::end(names), [format](const char *name) { return strcmp(format->name, name) == 0; });
 }
 
 // The samples `frame` brings to the queues: [from, to) of its own.
@@ -73,7 +80,13 @@ std::atomic<int> test_join_refusal{0};
 MemoryFailure test_memory_failure = MemoryFailure::None;
 std::string test_memory_failure_input;
 int test_memory_failure_segment = -1;
+SegmentTap &segment_tap() {
+    static SegmentTap tap;
+    return tap;
+}
 }  // namespace
+
+void set_segment_tap_for_tests(SegmentTap tap) { segment_tap() = std::move(tap); }
 
 void set_segment_size_for_tests(int segment_frames, int min_segments) {
     test_segment_frames = segment_frames;
@@ -107,16 +120,22 @@ std::optional<Plan> plan_entry(const ConversionEntry &entry) {
         entry.input_context == nullptr || entry.audio_decoder_context == nullptr || entry.has_span())
         return std::nullopt;
     const AVFormatContext *input = entry.input_context.get();
-    if (!exact_demuxer(input->iformat)) return std::nullopt;
     const AVStream *stream = input->streams[entry.audio_stream_index];
     const int input_rate = stream->codecpar->sample_rate;
-    if (input_rate <= 0 || stream->time_base.num != 1 || stream->time_base.den != input_rate) return std::nullopt;
-    if (stream->start_time != AV_NOPTS_VALUE && stream->start_time != 0) return std::nullopt;
-    if (entry.audio_decoder_context->sample_rate != input_rate) return std::nullopt;
-
+    if (input_rate <= 0 || entry.audio_decoder_context->sample_rate != input_rate) return std::nullopt;
     Plan plan;
-    plan.input_rate = input_rate;
+    if (named(input->iformat, kExactDemuxers)) {
+        if (stream->time_base.num != 1 || stream->time_base.den != input_rate) return std::nullopt;
+        if (stream->start_time != AV_NOPTS_VALUE && stream->start_time != 0) return std::nullopt;
+    } else if (named(input->iformat, kInOrderDemuxers)) {
+        plan.decoded_in_order = true;
+    } else {
+        return std::nullopt;
+    }
+
     plan.output_rate = entry.encoder_context->sample_rate;
+    // In order, segments are fed the resampler's output: positions at the output's rate.
+    plan.input_rate = plan.decoded_in_order ? plan.output_rate : input_rate;
     plan.frame_samples = entry.encoder_context->frame_size;
     if (plan.output_rate <= 0 || plan.frame_samples <= 0) return std::nullopt;
     // Every encoder start must fall on an input sample.
@@ -127,11 +146,19 @@ std::optional<Plan> plan_entry(const ConversionEntry &entry) {
     return plan;
 }
 
-SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool without_reservoir,
+SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, DecodedInput *decoded, bool without_reservoir,
                              const std::function<void(int64_t)> &progress, const std::function<bool()> &cancelled,
                              const std::function<bool()> &stopping, LoudnessMeasure *measure_only) {
     SegmentFrames result;
     result.first_frame = s == 0 ? 0 : plan.boundary(s) + kJoinEarliest;
+    // Whatever way it ends, the decode in order holds nothing more for it.
+    struct Passed {
+        DecodedInput *decoded;
+        int s;
+        ~Passed() {
+            if (decoded != nullptr) decoded->passed(s, INT64_MAX);
+        }
+    } const passed{decoded, s};
     ConversionEntry segment;
     segment.input_path = source.input_path;
     segment.codec_id = source.codec_id;
@@ -148,19 +175,24 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
     };
 
     // The entry's set-up found the format and the stream: no probe again.
-    // The path is opened as that one file, as the entry opened it: never a
-    // protocol its name spells ("pipe:0.wav"), never a pipe put in its place.
-    AVFormatContext *opened = nullptr;
-    if (const FailureReason open = open_source_file(&opened, source.input_path, source.input_format, nullptr);
-        open != FAILURE_NONE)
-        return fail(open);
-    segment.input_context.reset(opened);
-    AVFormatContext *input = opened;
-    if (source.audio_stream_index >= static_cast<int32_t>(input->nb_streams)) return fail(FAILURE_OPEN_INPUT);
+    // In order, the decode has its own input; the segment's decoder then
+    // only tells the resampler what it is fed.
+    AVFormatContext *input = nullptr;
     const int stream_index = source.audio_stream_index;
+    if (decoded == nullptr) {
+        // The path is opened as that one file, as the entry opened it: never a
+        // protocol its name spells ("pipe:0.wav"), never a pipe put in its place.
+        AVFormatContext *opened = nullptr;
+        if (const FailureReason open = open_source_file(&opened, source.input_path, source.input_format, nullptr);
+            open != FAILURE_NONE)
+            return fail(open);
+        segment.input_context.reset(opened);
+        input = opened;
+        if (source.audio_stream_index >= static_cast<int32_t>(input->nb_streams)) return fail(FAILURE_OPEN_INPUT);
+        for (unsigned i = 0; i < input->nb_streams; ++i)
+            input->streams[i]->discard = static_cast<int>(i) == stream_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
     segment.audio_stream_index = stream_index;
-    for (unsigned i = 0; i < input->nb_streams; ++i)
-        input->streams[i]->discard = static_cast<int>(i) == stream_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
     segment.audio_decoder = avcodec_find_decoder(source.parameters->codec_id);
     if (segment.audio_decoder == nullptr) return fail(FAILURE_NO_DECODER);
@@ -176,6 +208,13 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
         return fail(open == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_NO_DECODER);
     if (!open_encoder(segment))
         return fail(segment.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS);
+    if (decoded != nullptr) {
+        // It is fed samples in the encoder's own rate and format: no resampler.
+        const AVCodecContext *encoder = segment.encoder_context.get();
+        decoder->sample_rate = encoder->sample_rate;
+        decoder->sample_fmt = encoder->sample_fmt;
+        if (av_channel_layout_copy(&decoder->ch_layout, &encoder->ch_layout) < 0) return fail(FAILURE_OUT_OF_MEMORY);
+    }
     if (const FailureReason ready = open_resampler_and_queues(segment); ready != FAILURE_NONE) return fail(ready);
     if (segment.measure_only &&
         !segment.loudness.start(segment.encoder_context->ch_layout.nb_channels, segment.encoder_context->sample_rate))
@@ -200,7 +239,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
     };
 
     const bool last = s == plan.segments - 1 || segment.measure_only;
-    const int64_t start = plan.to_input(plan.encoder_start(s) * plan.frame_samples);
+    const int64_t start = plan.input_start(s);
     const int64_t cut = last ? INT64_MAX : plan.to_input(plan.input_end_frame(s) * plan.frame_samples);
     const int64_t part_start = plan.boundary(s) * plan.frame_samples;
     const int64_t part_end = last ? INT64_MAX : plan.boundary(s + 1) * plan.frame_samples;
@@ -208,7 +247,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
 
     // A little before the start, so that decoders with a preroll are settled.
     bool from_beginning = start == 0;
-    if (!from_beginning) {
+    if (decoded == nullptr && !from_beginning) {
         const int64_t target = std::max<int64_t>(0, start - plan.input_rate / 5);
         if (av_seek_frame(input, stream_index, target, AVSEEK_FLAG_BACKWARD) < 0) {
             from_beginning = true;
@@ -224,13 +263,42 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
 
     int64_t position = -1;  // input sample the next decoded frame starts at
     bool seen_frame = false, at_cut = false, abandoned = false;
-    // Hands the decoder's frames on, trimmed to [start, cut). False: stop
-    // reading (the cut is reached, or the queues took no more).
+    // Hands one decoded frame on, trimmed to [start, cut), whose first
+    // sample is input sample `first`. False: stop reading (the cut is
+    // reached, or the queues took no more).
+    const auto take_frame = [&](int64_t first) -> bool {
+        const int samples = frame->nb_samples;
+        seen_frame = true;
+        position = first + samples;
+        const int64_t from = std::max(first, start), to = std::min(first + samples, cut);
+        if (from < to) {
+            if (const SegmentTap &tap = segment_tap(); tap && !segment.measure_only)
+                tap(s, frame, first, static_cast<int>(from - first), static_cast<int>(to - first));
+            if (!queue_part(segment, frame, static_cast<int>(from - first), static_cast<int>(to - first))) {
+                av_frame_unref(frame);
+                segment.fail(FAILURE_OUT_OF_MEMORY);
+                return false;
+            }
+        }
+        av_frame_unref(frame);
+        if (segment.measure_only) memory_failure_point(MemoryFailure::Scan, source.input_path, -1);
+        encode_ready_frames(segment);
+        if (segment.failed) return false;
+        const int64_t reached = std::clamp<int64_t>(av_rescale(position, plan.output_rate, plan.input_rate), part_start,
+                                                    part_end);
+        if (reached > reported && progress) progress(reached - reported);
+        reported = std::max(reported, reached);
+        if (position >= cut) {
+            at_cut = true;
+            return false;
+        }
+        return true;
+    };
+    // The decoder's frames, placed by their time stamps.
     const auto take_frames = [&]() -> bool {
         int received = 0;
         while ((received = avcodec_receive_frame(decoder, frame)) >= 0) {
             const int64_t first = frame->pts != AV_NOPTS_VALUE ? frame->pts : position;
-            const int samples = frame->nb_samples;
             if (first < 0 && !seen_frame) {
                 av_frame_unref(frame);
                 segment.fail(FAILURE_READ);  // no position to trim by
@@ -247,26 +315,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
                 avcodec_flush_buffers(decoder);
                 continue;
             }
-            seen_frame = true;
-            position = first + samples;
-            const int64_t from = std::max(first, start), to = std::min(first + samples, cut);
-            if (from < to && !queue_part(segment, frame, static_cast<int>(from - first), static_cast<int>(to - first))) {
-                av_frame_unref(frame);
-                segment.fail(FAILURE_OUT_OF_MEMORY);
-                return false;
-            }
-            av_frame_unref(frame);
-            if (segment.measure_only) memory_failure_point(MemoryFailure::Scan, source.input_path, -1);
-            encode_ready_frames(segment);
-            if (segment.failed) return false;
-            const int64_t reached = std::clamp<int64_t>(av_rescale(position, plan.output_rate, plan.input_rate), part_start,
-                                                        part_end);
-            if (reached > reported && progress) progress(reached - reported);
-            reported = std::max(reported, reached);
-            if (position >= cut) {
-                at_cut = true;
-                return false;
-            }
+            if (!take_frame(first)) return false;
         }
         // A frame the decoder had no memory for would be a gap in the audio.
         if (received == AVERROR(ENOMEM)) {
@@ -277,25 +326,57 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
     };
 
     int read = 0;
-    while ((read = av_read_frame(input, packet)) >= 0) {
-        if (cancelled()) {
-            abandoned = true;
-            break;
+    if (decoded != nullptr) {
+        // The decode in order: frames from the one holding `start` on.
+        const auto give_up = [&] { return cancelled() || stopping(); };
+        int64_t at = start;
+        for (;;) {
+            if (cancelled()) {
+                abandoned = true;
+                break;
+            }
+            if (stopping()) {
+                result.stopped = true;
+                break;
+            }
+            int64_t first = 0;
+            FailureReason why = FAILURE_NONE;
+            const DecodedInput::Got got = decoded->frame_after(s, at, frame, first, why, give_up);
+            if (got == DecodedInput::Got::Failed) return fail(why);
+            if (got == DecodedInput::Got::End) {
+                if (cancelled()) {
+                    abandoned = true;
+                } else if (stopping()) {
+                    result.stopped = true;
+                } else {
+                    read = AVERROR_EOF;
+                }
+                break;
+            }
+            at = first + frame->nb_samples;
+            if (!take_frame(first)) break;
         }
-        if (stopping()) {
-            result.stopped = true;
-            break;
-        }
-        bool go_on = true;
-        if (packet->stream_index == stream_index) {
-            const int sent = avcodec_send_packet(decoder, packet);
-            if (sent == AVERROR(ENOMEM)) segment.fail(FAILURE_OUT_OF_MEMORY);
-            go_on = sent >= 0 ? take_frames() : !segment.failed;
+    } else {
+        while ((read = av_read_frame(input, packet)) >= 0) {
+            if (cancelled()) {
+                abandoned = true;
+                break;
+            }
+            if (stopping()) {
+                result.stopped = true;
+                break;
+            }
+            bool go_on = true;
+            if (packet->stream_index == stream_index) {
+                const int sent = avcodec_send_packet(decoder, packet);
+                if (sent == AVERROR(ENOMEM)) segment.fail(FAILURE_OUT_OF_MEMORY);
+                go_on = sent >= 0 ? take_frames() : !segment.failed;
+            }
+            av_packet_unref(packet);
+            if (!go_on) break;
         }
         av_packet_unref(packet);
-        if (!go_on) break;
     }
-    av_packet_unref(packet);
     if (abandoned || segment.failed) {
         result.failure = segment.failure;
         return result;
@@ -304,7 +385,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool
         result.reached_end = true;  // what it was fed is the end
     } else if (!at_cut) {
         if (read != AVERROR_EOF) return fail(read == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_READ);
-        if (avcodec_send_packet(decoder, nullptr) >= 0) take_frames();
+        if (decoded == nullptr && avcodec_send_packet(decoder, nullptr) >= 0) take_frames();
         result.reached_end = !at_cut;
     }
     if (segment.failed) {

@@ -67,6 +67,9 @@ struct Plan {
     int frame_samples = 1152;  // output samples per frame
     int input_rate = 0;        // input samples per second
     int output_rate = 0;
+    // The input is decoded once, in order, for all segments (DecodedInput),
+    // not by each segment from a seek.
+    bool decoded_in_order = false;
     // The frame segment s's encoder starts at.
     int64_t encoder_start(int s) const { return int64_t{s} * segment_frames; }
     // The nominal first frame of segment s's part (0 for the first).
@@ -75,11 +78,13 @@ struct Plan {
     int64_t input_end_frame(int s) const { return boundary(s + 1) + kTailFrames; }
     // An output sample position as an input sample position (exact on the frame grid).
     int64_t to_input(int64_t output_samples) const;
+    // The input sample segment s's encoder starts at.
+    int64_t input_start(int s) const { return to_input(encoder_start(s) * frame_samples); }
 };
 
 // The plan for an entry whose input and encoder are open, or nothing when it
-// is encoded in one piece (short, or an input whose positions after a seek
-// are not known to the sample).
+// is encoded in one piece (short, or an input whose segments would not be
+// fed the samples a one-piece decode gives).
 std::optional<Plan> plan_entry(const ConversionEntry &entry);
 
 // The segments of `duration_us` of audio at the output rate (0 when none).
@@ -111,13 +116,23 @@ struct SegmentFrames {
     const mp3::LooseFrame &at(int64_t frame) const { return frames[static_cast<size_t>(frame - first_frame)]; }
 };
 
+class DecodedInput;
+
+// What a segment's encoder is fed, for the tests: segment s takes samples
+// [from, to) of `frame`, whose first sample is input sample `first`. Set
+// before a batch starts; empty: none.
+using SegmentTap = std::function<void(int s, const AVFrame *frame, int64_t first, int from, int to)>;
+void set_segment_tap_for_tests(SegmentTap tap);
+
 // Encodes segment s. `progress(samples)` is called with output samples of
 // the segment's part as they are encoded; `cancelled()` abandons it (an
-// incomplete result), `stopping()` ends it early as a stopped one.
+// incomplete result), `stopping()` ends it early as a stopped one. The
+// samples come from `decoded` when the plan decodes in order, else from a
+// seek in the segment's own input.
 // `measure_only`: the whole input instead, not encoded: the audio as a
 // one-piece encode hands it to its encoder goes to that measure (s is 0; no
 // frames, complete when the input was read to its end).
-SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, bool without_reservoir,
+SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, DecodedInput *decoded, bool without_reservoir,
                              const std::function<void(int64_t)> &progress, const std::function<bool()> &cancelled,
                              const std::function<bool()> &stopping, LoudnessMeasure *measure_only = nullptr);
 

@@ -13,6 +13,26 @@ extern "C" {
 
 namespace split {
 
+namespace {
+
+// The decoded audio held for the segments of one entry decoded in order:
+// about sixteen segments of 44.1 kHz stereo, so that as many workers seldom wait.
+constexpr size_t kDecodedBytes = size_t{64} << 20;
+
+// A decode that segments [first, last] read, each its own span of the
+// input (the last one, or all of the input when `whole`).
+std::unique_ptr<DecodedInput> decode_for(const Source &source, const Plan &plan, int first, int last, bool whole = false) {
+    std::vector<int64_t> starts(static_cast<size_t>(plan.segments), INT64_MAX), ends = starts;
+    for (int s = first; s <= last; ++s) {
+        starts[static_cast<size_t>(s)] = plan.input_start(s);
+        if (s + 1 < plan.segments && !whole)
+            ends[static_cast<size_t>(s)] = plan.to_input(plan.input_end_frame(s) * plan.frame_samples);
+    }
+    return std::make_unique<DecodedInput>(source, std::move(starts), std::move(ends), kDecodedBytes);
+}
+
+}  // namespace
+
 SplitWork::SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan)
     : entry_(std::move(entry)), plan_(plan), join_(plan_) {
     ConversionEntry &e = *entry_;
@@ -35,6 +55,7 @@ SplitWork::SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan)
     source_.vbr_quality = e.vbr_quality;
     // The entry's own measure stays empty: the scan measures.
     scan_wanted_ = loudness_ = e.loudness.measuring();
+    if (plan.decoded_in_order) decoded_ = decode_for(source_, plan, 0, plan.segments - 1);
     // Each segment opens the input itself; the entry keeps its output.
     e.audio_decoder_context.reset();
     e.audio_decoder = nullptr;
@@ -69,7 +90,11 @@ void SplitWork::run_scan(const std::atomic<bool> &stop, const std::function<void
     LoudnessMeasure measure;
     SegmentFrames scan;
     try {
-        scan = encode_segment(source_, plan_, 0, false, progress, cancelled, [] { return false; }, &measure);
+        // In order, the scan decodes the input once more, on its own: it
+        // reads all of it, at its own pace.
+        std::unique_ptr<DecodedInput> own;
+        if (plan_.decoded_in_order) own = decode_for(source_, plan_, 0, 0, true);
+        scan = encode_segment(source_, plan_, 0, own.get(), false, progress, cancelled, [] { return false; }, &measure);
     } catch (const std::bad_alloc &) {
         scan = SegmentFrames();
         scan.failure = FAILURE_OUT_OF_MEMORY;
@@ -144,7 +169,12 @@ void SplitWork::join_ready() {
         const bool cut_by_stop = segment.stopped;  // such a segment ends the stream
         std::vector<mp3::LaidFrame> out;
         const auto reencode = [this, s] {
-            return encode_segment(source_, plan_, s, true, nullptr, [this] { return entry_->stopping(); }, [] { return false; });
+            // In order, the segment's audio is decoded once more from the
+            // beginning, for it alone: the shared decode has passed it.
+            std::unique_ptr<DecodedInput> again;
+            if (plan_.decoded_in_order) again = decode_for(source_, plan_, s, s);
+            return encode_segment(source_, plan_, s, again.get(), true, nullptr, [this] { return entry_->stopping(); },
+                                  [] { return false; });
         };
         memory_failure_point(MemoryFailure::Join, source_.input_path, s);
         if (!join_.add(s, std::move(segment), reencode, out)) {
@@ -178,7 +208,7 @@ void SplitWork::run_segment(int s, const std::atomic<bool> &stop, const std::fun
     // join's trials): the entry then fails, and nothing escapes the worker.
     SegmentFrames segment;
     try {
-        segment = encode_segment(source_, plan_, s, false, progress, cancelled, stopping);
+        segment = encode_segment(source_, plan_, s, decoded_.get(), false, progress, cancelled, stopping);
     } catch (const std::bad_alloc &) {
         segment = SegmentFrames();
         segment.failure = FAILURE_OUT_OF_MEMORY;

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "engine/conversion_entry.h"
+#include "engine/split_decode.h"
 #include "engine/split_entry.h"
 
 namespace split {
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<ConversionEntry> entry_;
     const Plan plan_;
     Source source_;
+    std::unique_ptr<DecodedInput> decoded_;  // when the plan decodes in order
     SplitJoin join_;
 
     std::mutex mutex_;

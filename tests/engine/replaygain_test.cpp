@@ -81,6 +81,9 @@ protected:
             lavfi("anoisesrc=color=pink:amplitude=0.3:r=96000:seed=3:d=3", {"-ac", "2", "-c:a", "flac"}, "hires.flac"),
             lavfi("sine=frequency=330:duration=3", {"-af", "volume=0.6", "-ac", "1"}, "mono.wav"),
             lavfi("anullsrc=r=44100:cl=stereo", {"-t", "3", "-c:a", "flac"}, "silence.flac"),
+            // Compressed: decoded once in order for their segments.
+            lavfi(pop, {"-c:a", "aac", "-b:a", "64k"}, "pop_aac.m4a"),
+            lavfi(surround, {"-c:a", "libopus", "-b:a", "128k"}, "surround_opus.webm"),
         }));
     }
     static void TearDownTestSuite() { dir_.reset(); }
@@ -214,8 +217,9 @@ TEST_F(ReplayGainTest, SourceValuesCopiedOnlyWithoutTheOption) {
 // encoded in one piece, to the last digit written (and the record's), at
 // every input rate and channel count; the outputs show that they did split.
 TEST_F(ReplayGainTest, SplitEntriesGetTheValuesOfOnePieceEncodes) {
-    const std::vector<std::string> inputs = {"speech.flac", "pop.flac", "surround.flac", "hires.flac", "mono.wav"};
-    const std::vector<int32_t> albums = {0, 0, 0, -1, 0};
+    const std::vector<std::string> inputs = {"speech.flac", "pop.flac",  "surround.flac", "hires.flac",
+                                             "mono.wav",    "pop_aac.m4a", "surround_opus.webm"};
+    const std::vector<int32_t> albums = {0, 0, 0, -1, 0, 1, 1};
     struct Run {
         std::vector<std::map<std::string, std::string>> tags;
         std::vector<double> gains, peaks;

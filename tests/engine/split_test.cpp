@@ -3,25 +3,33 @@
 // frame's main data where its header says), exactly as long as its source,
 // with a Xing/LAME header that tells the truth; the same bytes for any
 // number of workers; a stop gives a valid shorter file, a read error in a
-// middle segment no file.
+// middle segment no file. Compressed and video sources: every segment fed
+// the very samples a one-piece decode gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <thread>
 
 #include "engine/mp3_frame.h"
+#include "engine/ffmpeg_handles.h"
 #include "engine/split_entry.h"
 #include "tests/engine/engine_test_util.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
 }
 
 namespace {
@@ -510,6 +518,219 @@ TEST_F(SplitEncoding, MemoryRunningOutFailsItsEntryAloneAndLeavesNoFile) {
         EXPECT_EQ(fixtures::readMedia(other).tags.count("REPLAYGAIN_TRACK_GAIN"), c.loudness ? 1u : 0u);
         for (const auto &file : fs::directory_iterator(folder))
             EXPECT_EQ(file.path().filename(), other.filename()) << file.path();
+    }
+}
+
+// Compressed and video sources, decoded once in order for all segments:
+// each segment's encoder is fed exactly the samples the one-piece path's
+// decoder and resampler give at the same positions (seen through the
+// segments' tap), every sample by one segment or two (the overlaps), and the
+// output is valid, as long as the decoded source and the same bytes for one
+// worker and four; so too with joins made again without the reservoir.
+struct CompressedSource {
+    const char *name;  // the file's name, its extension the container
+    std::vector<std::string> encoding;
+};
+
+const std::vector<CompressedSource> &compressedSources() {
+    static const std::vector<CompressedSource> table = {
+        // At 48 kbit/s FFmpeg's AAC encoder substitutes noise in some bands:
+        // a decoder after a seek draws other noise there.
+        {"aac.m4a", {"-c:a", "aac", "-b:a", "48k"}},
+        {"video_aac48k.mp4", {"-ar", "48000", "-c:a", "aac", "-b:a", "128k"}},
+        {"alac.m4a", {"-c:a", "alac"}},
+        {"vorbis.ogg", {"-c:a", "libvorbis", "-q:a", "3"}},
+        {"opus.ogg", {"-ar", "48000", "-c:a", "libopus", "-b:a", "64k"}},
+        {"vorbis.mkv", {"-c:a", "libvorbis", "-q:a", "3"}},
+        {"opus.webm", {"-ar", "48000", "-c:a", "libopus", "-b:a", "96k"}},
+        {"lame.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}},
+    };
+    return table;
+}
+
+// What segments' encoders were fed: segment, input position, the samples
+// (each plane's bytes).
+struct Fed {
+    int segment;
+    int64_t at;
+    int samples;
+    std::vector<std::vector<uint8_t>> planes;
+};
+
+// The one-piece path's samples of `file`: decoded, then resampled to the
+// format `like` has, by one resampler fed every frame in order.
+struct Samples {
+    int64_t count = 0;
+    std::vector<std::vector<uint8_t>> planes;
+};
+Samples onePieceSamples(const fs::path &file, AVFrame &like) {
+    Samples result;
+    AVFormatContext *input = nullptr;
+    if (avformat_open_input(&input, file.c_str(), nullptr, nullptr) < 0 || avformat_find_stream_info(input, nullptr) < 0) {
+        avformat_close_input(&input);
+        return result;
+    }
+    const int index = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodec *codec = avcodec_find_decoder(input->streams[index]->codecpar->codec_id);
+    AVCodecContext *decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, input->streams[index]->codecpar);
+    decoder->pkt_timebase = input->streams[index]->time_base;
+    avcodec_open2(decoder, codec, nullptr);
+    const auto format = static_cast<AVSampleFormat>(like.format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int planes = planar ? like.ch_layout.nb_channels : 1;
+    const int unit = av_get_bytes_per_sample(format) * (planar ? 1 : like.ch_layout.nb_channels);
+    result.planes.resize(static_cast<size_t>(planes));
+    SwrContext *resampler = nullptr;
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    std::vector<std::vector<uint8_t>> out(static_cast<size_t>(planes));
+    const auto convert = [&](const AVFrame *in) {
+        const int room = 1 << 16;
+        std::vector<uint8_t *> pointers;
+        for (auto &plane : out) {
+            plane.resize(static_cast<size_t>(room) * unit);
+            pointers.push_back(plane.data());
+        }
+        const int got = swr_convert(resampler, pointers.data(), room, in ? const_cast<const uint8_t **>(in->extended_data) : nullptr,
+                                    in ? in->nb_samples : 0);
+        for (int p = 0; p < planes && got > 0; ++p)
+            result.planes[static_cast<size_t>(p)].insert(result.planes[static_cast<size_t>(p)].end(), out[static_cast<size_t>(p)].begin(),
+                                                         out[static_cast<size_t>(p)].begin() + static_cast<ptrdiff_t>(got) * unit);
+        if (got > 0) result.count += got;
+        return got;
+    };
+    const auto drain = [&] {
+        while (avcodec_receive_frame(decoder, frame) >= 0) {
+            if (resampler == nullptr) {
+                swr_alloc_set_opts2(&resampler, &like.ch_layout, format, like.sample_rate, &frame->ch_layout,
+                                    static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+                swr_init(resampler);
+            }
+            convert(frame);
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == index) {
+            avcodec_send_packet(decoder, packet);
+            drain();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    drain();
+    while (resampler != nullptr && convert(nullptr) > 0) {
+    }
+    swr_free(&resampler);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&input);
+    return result;
+}
+
+class SplitCompressedSources : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        split::set_segment_size_for_tests(kTestSegmentFrames, kTestMinSegments);
+        dir_ = std::make_unique<fixtures::TempDir>();
+        // Music-like: pink noise and a tone, the channels apart; 20 s.
+        const std::vector<std::string> music = {
+            "-f", "lavfi", "-i", "anoisesrc=d=20:c=pink:a=0.25:r=44100:seed=5", "-f", "lavfi", "-i",
+            "sine=f=330:r=44100:d=20", "-filter_complex", "[0][1]amix=inputs=2,volume=2,pan=stereo|c0=c0|c1=0.7*c0+0.1*c1"};
+        std::vector<std::vector<std::string>> commands;
+        for (const CompressedSource &source : compressedSources()) {
+            std::vector<std::string> args = music;
+            if (std::string(source.name).rfind("video", 0) == 0)
+                args.insert(args.end(), {"-f", "lavfi", "-i", "testsrc=s=64x48:r=5:d=20", "-map", "2:v", "-c:v", "mpeg4"});
+            args.insert(args.end(), source.encoding.begin(), source.encoding.end());
+            args.push_back(path(source.name).string());
+            commands.push_back(args);
+        }
+        ASSERT_TRUE(makeAll(commands));
+    }
+    static void TearDownTestSuite() {
+        dir_.reset();
+        split::set_segment_size_for_tests(0, 0);
+    }
+    static fs::path path(const std::string &name) { return *dir_ / name; }
+    static std::unique_ptr<fixtures::TempDir> dir_;
+};
+std::unique_ptr<fixtures::TempDir> SplitCompressedSources::dir_;
+
+TEST_F(SplitCompressedSources, SegmentsAreFedTheOnePieceSamplesAndTheOutputIsExact) {
+    for (const CompressedSource &source : compressedSources()) {
+        SCOPED_TRACE(source.name);
+        std::string first;
+        // Four workers, one, and four with every other join made again
+        // without the reservoir (its segment decoded once more on its own).
+        for (const auto &[workers, refusal] : {std::pair{4, 0}, std::pair{1, 0}, std::pair{4, 2}}) {
+            std::mutex mutex;
+            std::vector<Fed> fed;
+            std::optional<ffmpeg::FramePtr> like;
+            split::set_segment_tap_for_tests([&](int s, const AVFrame *frame, int64_t at, int from, int to) {
+                const auto format = static_cast<AVSampleFormat>(frame->format);
+                const bool planar = av_sample_fmt_is_planar(format) != 0;
+                const int unit = av_get_bytes_per_sample(format) * (planar ? 1 : frame->ch_layout.nb_channels);
+                Fed one{s, at + from, to - from, {}};
+                for (int p = 0; p < (planar ? frame->ch_layout.nb_channels : 1); ++p)
+                    one.planes.emplace_back(frame->extended_data[p] + static_cast<size_t>(from) * unit,
+                                            frame->extended_data[p] + static_cast<size_t>(to) * unit);
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!like) {
+                    like.emplace(av_frame_alloc());
+                    (*like)->format = frame->format;
+                    (*like)->sample_rate = frame->sample_rate;
+                    av_channel_layout_copy(&(*like)->ch_layout, &frame->ch_layout);
+                }
+                fed.push_back(std::move(one));
+            });
+            const fs::path output =
+                *dir_ / ("out_" + std::to_string(workers) + "_" + std::to_string(refusal) + "_" + source.name + ".mp3");
+            AVConvert *ctx = prepareBatch({{path(source.name), output}}, 320000, AV_CODEC_ID_MP3, workers);
+            split::set_join_refusal_for_tests(refusal);
+            convert_batch(ctx);
+            split::set_join_refusal_for_tests(0);
+            split::set_segment_tap_for_tests(nullptr);
+            ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
+            ASSERT_TRUE(like.has_value());
+            EXPECT_EQ((*like)->sample_rate, 44100);
+
+            // Split, and every segment fed the one-piece samples.
+            const Samples whole = onePieceSamples(path(source.name), **like);
+            ASSERT_GT(whole.count, 19 * 44100);
+            std::set<int> segments;
+            std::vector<std::pair<int64_t, int64_t>> spans;
+            int64_t differing = 0;
+            for (const Fed &one : fed) {
+                segments.insert(one.segment);
+                spans.emplace_back(one.at, one.at + one.samples);
+                ASSERT_LE(one.at + one.samples, whole.count);
+                const size_t unit = one.planes[0].size() / static_cast<size_t>(std::max(1, one.samples));
+                for (size_t p = 0; p < one.planes.size(); ++p)
+                    if (memcmp(one.planes[p].data(), whole.planes[p].data() + static_cast<size_t>(one.at) * unit, one.planes[p].size()) != 0)
+                        ++differing;
+            }
+            EXPECT_EQ(differing, 0) << "of " << fed.size() << " frames fed";
+            EXPECT_GE(segments.size(), static_cast<size_t>(kTestMinSegments));
+            // Every sample fed, none left out between the segments.
+            std::sort(spans.begin(), spans.end());
+            int64_t covered = 0;
+            for (const auto &[from, to] : spans) {
+                EXPECT_LE(from, covered);
+                covered = std::max(covered, to);
+            }
+            EXPECT_EQ(covered, whole.count);
+
+            // A valid stream, exactly as long as the one-piece path's audio.
+            EXPECT_EQ(expectValidStream(output), whole.count);
+            if (first.empty()) {
+                first = bytesOf(output);
+            } else {
+                EXPECT_EQ(bytesOf(output) == first, refusal == 0) << workers << " workers, refusal " << refusal;
+            }
+        }
     }
 }
 
