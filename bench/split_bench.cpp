@@ -133,6 +133,35 @@ int main(int argc, char **argv) {
         spawnAndMeasure({snrTool.string(), hour.string(), (dir / "engine" / "hour.mp3").string(),
                          (dir / "ffmpeg" / "hour.mp3").string()});
     }
+    // Compressed sources, decoded once in order for their segments: the
+    // same hour as AAC in an M4A, and half of it as a video with 48 kHz AAC
+    // (resampled to 44.1 kHz as it is decoded).
+    if (ok) {
+        std::printf("\ngenerating a 60-minute M4A and a 30-minute MP4 (video and AAC) ...\n");
+        std::fflush(stdout);
+        const fs::path m4a = dir / "hour_aac.m4a", mp4 = dir / "video.mp4";
+        ok = spawnAndMeasure(ffmpegWords({"-i", hour.string(), "-c:a", "aac", "-b:a", "192k", m4a.string()})).ok &&
+             spawnAndMeasure(ffmpegWords({"-i", hour.string(), "-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=1800", "-t",
+                                          "1800", "-map", "0:a", "-map", "1:v", "-c:v", "mpeg4", "-q:v", "8", "-ar",
+                                          "48000", "-c:a", "aac", "-b:a", "160k", mp4.string()}))
+                 .ok;
+        for (const fs::path &source : {m4a, mp4}) {
+            if (!ok) break;
+            const Run engine = engineRun(self, {source}, dir / "engine");
+            const Run tool = spawnAndMeasure(ffmpegWords({"-i", source.string(), "-vn", "-c:a", "libmp3lame", "-b:a", "320k",
+                                                          "-ar", "44100", "-ac", "2",
+                                                          (dir / "ffmpeg" / (source.stem().string() + ".mp3")).string()}));
+            ok = engine.ok && tool.ok;
+            std::printf("\n%s -> MP3 320 kbit/s (load average %.1f)\n", source.filename().c_str(), loadAverage());
+            std::printf("  engine, every CPU : %7.2f s wall, %7.2f s CPU, %6.1f MiB peak\n", engine.seconds,
+                        engine.cpuSeconds, engine.peakKiB / 1024.0);
+            std::printf("  ffmpeg, one piece : %7.2f s wall, %7.2f s CPU, %6.1f MiB peak\n", tool.seconds, tool.cpuSeconds,
+                        tool.peakKiB / 1024.0);
+            std::printf("  wall ffmpeg/engine: %.1f; CPU engine/ffmpeg: %.3f\n", tool.seconds / engine.seconds,
+                        engine.cpuSeconds / tool.cpuSeconds);
+            fs::remove(source);
+        }
+    }
     fs::remove(hour);
 
     if (ok) {

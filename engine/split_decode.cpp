@@ -136,7 +136,8 @@ void DecodedInput::decode_on(std::vector<Held> &fresh, bool &ended, FailureReaso
             failure = FAILURE_OUT_OF_MEMORY;
             return;
         }
-        if (!fresh.empty()) return;
+        // A step of some chunks: the lock is taken and waiters woken less often.
+        if (fresh.size() >= kStepChunks) return;
         // As the one-piece path reads: a packet that does not decode is
         // skipped, the end of the file drains the decoder, any other read
         // error fails the entry.
@@ -170,15 +171,15 @@ void DecodedInput::release(int64_t from, int64_t to) {
     if (from >= to) return;
     auto at = std::partition_point(frames_.begin(), frames_.end(),
                                    [from](const Held &held) { return held.first + held.samples <= from; });
-    bool freed = false;
+    const bool over = held_bytes_ > byte_limit_;
     for (; at != frames_.end() && at->first < to; ++at) {
         if (at->frame == nullptr || needed(*at)) continue;
         at->frame.reset();
         held_bytes_ -= at->bytes;
-        freed = true;
     }
     while (!frames_.empty() && frames_.front().frame == nullptr) frames_.pop_front();
-    if (freed) changed_.notify_all();
+    // Segments that wait for room (only they wait for this).
+    if (over && held_bytes_ <= byte_limit_) changed_.notify_all();
 }
 
 void DecodedInput::move_cursor(int s, int64_t position) {
@@ -187,7 +188,9 @@ void DecodedInput::move_cursor(int s, int64_t position) {
     if (position <= cursor) return;
     const int64_t from = cursor;
     cursor = position;
+    const size_t lowest = lowest_open_;
     while (lowest_open_ < cursors_.size() && cursors_[lowest_open_] == INT64_MAX) ++lowest_open_;
+    if (lowest_open_ != lowest) changed_.notify_all();  // a waiting segment may now be the lowest
     // What it passed, or left unread when it is done.
     release(from, std::min(position, ends_[static_cast<size_t>(s)]));
 }
@@ -195,7 +198,6 @@ void DecodedInput::move_cursor(int s, int64_t position) {
 void DecodedInput::passed(int s, int64_t position) {
     std::lock_guard<std::mutex> lock(mutex_);
     move_cursor(s, position);
-    changed_.notify_all();
 }
 
 DecodedInput::Got DecodedInput::frame_after(int s, int64_t at, AVFrame *frame, int64_t &first, FailureReason &why,

@@ -73,6 +73,7 @@ private:
     // the rest too when `all`; false: out of memory.
     bool take_queued(std::vector<Held> &fresh, bool all);
     static constexpr int kChunkSamples = 4608;
+    static constexpr size_t kStepChunks = 8;  // decoded at a time, about 0.8 s
 
     // The decode's own, used only by the segment that decodes (decoding_):
     // input, decoder, resampler and queues of the one-piece path.

@@ -44,6 +44,9 @@ inline constexpr int kJoinLatest = kTailFrames - 2;
 // The segment length and the shortest split entry, for the tests to make
 // short entries split (0: the constants above). Set before a batch starts.
 void set_segment_size_for_tests(int segment_frames, int min_segments);
+// The decoded audio an entry decoded in order may hold before segments wait
+// for room (0: the default). Set before a batch starts.
+void set_decoded_bytes_for_tests(size_t bytes);
 
 // For the tests: where memory runs out (std::bad_alloc, as under an
 // address-space limit) in the split entry of `input_path`: while segment

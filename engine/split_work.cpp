@@ -18,6 +18,7 @@ namespace {
 // The decoded audio held for the segments of one entry decoded in order:
 // about sixteen segments of 44.1 kHz stereo, so that as many workers seldom wait.
 constexpr size_t kDecodedBytes = size_t{64} << 20;
+std::atomic<size_t> test_decoded_bytes{0};
 
 // A decode that segments [first, last] read, each its own span of the
 // input (the last one, or all of the input when `whole`).
@@ -28,10 +29,13 @@ std::unique_ptr<DecodedInput> decode_for(const Source &source, const Plan &plan,
         if (s + 1 < plan.segments && !whole)
             ends[static_cast<size_t>(s)] = plan.to_input(plan.input_end_frame(s) * plan.frame_samples);
     }
-    return std::make_unique<DecodedInput>(source, std::move(starts), std::move(ends), kDecodedBytes);
+    const size_t limit = test_decoded_bytes > 0 ? test_decoded_bytes.load() : kDecodedBytes;
+    return std::make_unique<DecodedInput>(source, std::move(starts), std::move(ends), limit);
 }
 
 }  // namespace
+
+void set_decoded_bytes_for_tests(size_t bytes) { test_decoded_bytes = bytes; }
 
 SplitWork::SplitWork(std::unique_ptr<ConversionEntry> entry, const Plan &plan)
     : entry_(std::move(entry)), plan_(plan), join_(plan_) {

@@ -663,9 +663,15 @@ TEST_F(SplitCompressedSources, SegmentsAreFedTheOnePieceSamplesAndTheOutputIsExa
     for (const CompressedSource &source : compressedSources()) {
         SCOPED_TRACE(source.name);
         std::string first;
-        // Four workers, one, and four with every other join made again
-        // without the reservoir (its segment decoded once more on its own).
-        for (const auto &[workers, refusal] : {std::pair{4, 0}, std::pair{1, 0}, std::pair{4, 2}}) {
+        // Four workers, one, four with room for one chunk of decoded audio
+        // (all but the lowest segment wait for it), and four with every
+        // other join made again without the reservoir (its segment decoded
+        // once more on its own).
+        struct Run {
+            int workers, refusal;
+            size_t room;
+        };
+        for (const auto &[workers, refusal, room] : {Run{4, 0, 0}, Run{1, 0, 0}, Run{4, 0, 1}, Run{4, 2, 0}}) {
             std::mutex mutex;
             std::vector<Fed> fed;
             std::optional<ffmpeg::FramePtr> like;
@@ -686,11 +692,13 @@ TEST_F(SplitCompressedSources, SegmentsAreFedTheOnePieceSamplesAndTheOutputIsExa
                 }
                 fed.push_back(std::move(one));
             });
-            const fs::path output =
-                *dir_ / ("out_" + std::to_string(workers) + "_" + std::to_string(refusal) + "_" + source.name + ".mp3");
+            const fs::path output = *dir_ / ("out_" + std::to_string(workers) + "_" + std::to_string(refusal) + "_" +
+                                             std::to_string(room) + "_" + source.name + ".mp3");
             AVConvert *ctx = prepareBatch({{path(source.name), output}}, 320000, AV_CODEC_ID_MP3, workers);
             split::set_join_refusal_for_tests(refusal);
+            split::set_decoded_bytes_for_tests(room);
             convert_batch(ctx);
+            split::set_decoded_bytes_for_tests(0);
             split::set_join_refusal_for_tests(0);
             split::set_segment_tap_for_tests(nullptr);
             ASSERT_EQ(ctx->file_status[0].load(), FILE_STATUS_DONE);
