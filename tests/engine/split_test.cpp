@@ -648,6 +648,8 @@ protected:
             args.push_back(path(source.name).string());
             commands.push_back(args);
         }
+        // A longer one to stop in the middle of.
+        commands.push_back(toneArgs(40 * 44100, 44100, 2, {"-c:a", "aac", "-b:a", "96k", path("long.m4a").string()}));
         ASSERT_TRUE(makeAll(commands));
     }
     static void TearDownTestSuite() {
@@ -740,6 +742,26 @@ TEST_F(SplitCompressedSources, SegmentsAreFedTheOnePieceSamplesAndTheOutputIsExa
             }
         }
     }
+}
+
+// A stop in the middle of an entry decoded in order: the segments waiting
+// for decoded audio give up at once, and the file is a valid MP3 up to the
+// first segment cut, exactly as long as its header and the record say.
+TEST_F(SplitCompressedSources, StopInTheMiddleGivesAValidShorterFile) {
+    const fs::path output = *dir_ / "out_stopped.mp3";
+    AVConvert *ctx = prepareBatch({{path("long.m4a"), output}}, 320000, AV_CODEC_ID_MP3, 4);
+    std::thread batch([ctx] { convert_batch(ctx); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ctx->progress_percent.load() < 10 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ctx->stop_requested.store(true);
+    batch.join();
+    EXPECT_EQ(ctx->file_status[0].load(), FILE_STATUS_PENDING);  // stopped
+    ASSERT_TRUE(fs::exists(output));
+    const int64_t decoded = expectValidStream(output);
+    EXPECT_GT(decoded, 0);
+    EXPECT_LT(decoded, 40 * 44100 * 3 / 4);
+    EXPECT_NEAR(static_cast<double>(ctx->written_ms[0].load()), decoded / 44.1, 60.0);
 }
 
 }  // namespace
