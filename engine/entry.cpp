@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/content_probe.h"
+#include "engine/decoder_open.h"
 #include "engine/conversion_entry.h"
 #include "engine/engine.h"
 #include "engine/folder_covers.h"
@@ -212,18 +213,6 @@ bool needs_resampler(const AVCodecContext *decoder, const AVCodecContext *encode
            decoder->sample_fmt != encoder->sample_fmt;
 }
 
-// Opens the entry's audio decoder on `threads` threads: 0, or FFmpeg's error
-// (AVERROR(ENOMEM) where a context could not be made).
-int open_audio_decoder(ConversionEntry &entry, const AVStream *stream, int threads) {
-    entry.audio_decoder_context.reset(avcodec_alloc_context3(entry.audio_decoder));
-    AVCodecContext *decoder = entry.audio_decoder_context.get();
-    if (decoder == nullptr || avcodec_parameters_to_context(decoder, stream->codecpar) < 0) return AVERROR(ENOMEM);
-    decoder->pkt_timebase = stream->time_base;
-    // The end-of-input drain collects the frames decoder threads still hold.
-    decoder->thread_count = threads;
-    return avcodec_open2(decoder, entry.audio_decoder, nullptr);
-}
-
 // FAILURE_NONE once the input and its decoder are open.
 FailureReason open_input(ConversionEntry &entry) {
     AVFormatContext *opened = nullptr;
@@ -260,11 +249,10 @@ FailureReason open_input(ConversionEntry &entry) {
         entry.tag_artist = tag_value(input->metadata, "artist");
         entry.tag_album = tag_value(input->metadata, "album");
         if (entry.tag_mode == TagMode::AllTagsAndCover) entry.cover_stream_index = find_attached_picture(input);
-        // Decoder threads that cannot start (a process or address-space
-        // limit) leave the decoding to the entry's own thread.
-        int opened = open_audio_decoder(entry, stream, entry.decoder_threads);
-        if (opened == AVERROR(EAGAIN) && entry.decoder_threads > 1) opened = open_audio_decoder(entry, stream, 1);
-        if (opened < 0) return opened == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_NO_DECODER;
+        if (const int opened = open_audio_decoder(entry.audio_decoder_context, entry.audio_decoder, stream->codecpar,
+                                                  stream->time_base, entry.decoder_threads);
+            opened < 0)
+            return decoder_open_failure(opened);
     }
     const int64_t source_duration_us = input_duration_us(input);
     entry.duration_us = entry.has_span() ? span_duration_us(entry, source_duration_us) : source_duration_us;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
+#include "engine/decoder_open.h"
 #include "engine/engine.h"
 #include "engine/entry_steps.h"
 #include "engine/source_file.h"
@@ -42,16 +44,14 @@ FailureReason DecodedInput::open() {
         opened->streams[i]->discard = static_cast<int>(i) == source_.audio_stream_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     feed.audio_decoder = avcodec_find_decoder(source_.parameters->codec_id);
     if (feed.audio_decoder == nullptr) return FAILURE_NO_DECODER;
-    feed.audio_decoder_context.reset(avcodec_alloc_context3(feed.audio_decoder));
     feed.input_packet.reset(av_packet_alloc());
-    AVCodecContext *decoder = feed.audio_decoder_context.get();
-    if (decoder == nullptr || feed.input_packet == nullptr ||
-        avcodec_parameters_to_context(decoder, source_.parameters.get()) < 0)
-        return FAILURE_OUT_OF_MEMORY;
-    decoder->pkt_timebase = source_.time_base;
-    decoder->thread_count = 1;
-    if (avcodec_open2(decoder, feed.audio_decoder, nullptr) < 0) return FAILURE_NO_DECODER;
-    if (!open_encoder(feed)) return FAILURE_ENCODER_SETTINGS;
+    if (feed.input_packet == nullptr) return FAILURE_OUT_OF_MEMORY;
+    int decoder = open_audio_decoder(feed.audio_decoder_context, feed.audio_decoder, source_.parameters.get(),
+                                     source_.time_base, 1);
+    // For the tests: the open as FFmpeg answers when its allocations fail.
+    if (decoder >= 0 && memory_failure_hit(MemoryFailure::Decoding, source_.input_path, -1)) decoder = AVERROR(ENOMEM);
+    if (decoder < 0) return decoder_open_failure(decoder);
+    if (!open_encoder(feed)) return feed.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS;
     return open_resampler_and_queues(feed);
 }
 
@@ -144,7 +144,7 @@ void DecodedInput::decode_on(std::vector<Held> &fresh, bool &ended, FailureReaso
         const int read = av_read_frame(feed.input_context.get(), packet);
         if (read < 0) {
             if (read != AVERROR_EOF) {
-                failure = FAILURE_READ;
+                failure = read == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_READ;
                 return;
             }
             draining_ = true;
@@ -235,12 +235,22 @@ DecodedInput::Got DecodedInput::frame_after(int s, int64_t at, AVFrame *frame, i
         std::vector<Held> fresh;
         bool ended = false;
         FailureReason failure = FAILURE_NONE;
-        decode_on(fresh, ended, failure);
+        // Memory that runs out here fails the decode for every segment that
+        // reads it (each gives that reason), and none waits for it.
+        try {
+            decode_on(fresh, ended, failure);
+        } catch (const std::bad_alloc &) {
+            failure = FAILURE_OUT_OF_MEMORY;
+        }
         lock.lock();
         decoding_ = false;
-        for (Held &held : fresh) {
-            held_bytes_ += held.bytes;
-            frames_.push_back(std::move(held));
+        try {
+            for (Held &held : fresh) {
+                frames_.push_back(std::move(held));
+                held_bytes_ += frames_.back().bytes;
+            }
+        } catch (const std::bad_alloc &) {
+            failure = FAILURE_OUT_OF_MEMORY;
         }
         peak_bytes_ = std::max(peak_bytes_, held_bytes_);
         ended_ = ended_ || ended;

@@ -9,6 +9,7 @@
 #include <syslog.h>
 #include <vector>
 
+#include "engine/decoder_open.h"
 #include "engine/entry_steps.h"
 #include "engine/source_file.h"
 #include "engine/split_decode.h"
@@ -99,10 +100,13 @@ void set_memory_failure_for_tests(MemoryFailure where, const char *input_path, i
     test_memory_failure_segment = segment;
 }
 
+bool memory_failure_hit(MemoryFailure where, const char *input_path, int segment) {
+    if (test_memory_failure == MemoryFailure::None || where != test_memory_failure || input_path == nullptr) return false;
+    return (segment < 0 || segment == test_memory_failure_segment) && test_memory_failure_input == input_path;
+}
+
 void memory_failure_point(MemoryFailure where, const char *input_path, int segment) {
-    if (test_memory_failure == MemoryFailure::None || where != test_memory_failure || input_path == nullptr) return;
-    if ((segment < 0 || segment == test_memory_failure_segment) && test_memory_failure_input == input_path)
-        throw std::bad_alloc();
+    if (memory_failure_hit(where, input_path, segment)) throw std::bad_alloc();
 }
 
 void set_join_refusal_for_tests(int every) { test_join_refusal = every; }
@@ -196,16 +200,13 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
 
     segment.audio_decoder = avcodec_find_decoder(source.parameters->codec_id);
     if (segment.audio_decoder == nullptr) return fail(FAILURE_NO_DECODER);
-    segment.audio_decoder_context.reset(avcodec_alloc_context3(segment.audio_decoder));
-    AVCodecContext *decoder = segment.audio_decoder_context.get();
-    if (decoder == nullptr || avcodec_parameters_to_context(decoder, source.parameters.get()) < 0)
-        return fail(FAILURE_OUT_OF_MEMORY);
-    decoder->pkt_timebase = source.time_base;
     // The loudness scan is the one pass over the whole input: its decoder
     // runs beside it (the same samples, a frame at a time in order).
-    decoder->thread_count = measure_only != nullptr ? 3 : 1;
-    if (const int open = avcodec_open2(decoder, segment.audio_decoder, nullptr); open < 0)
-        return fail(open == AVERROR(ENOMEM) ? FAILURE_OUT_OF_MEMORY : FAILURE_NO_DECODER);
+    if (const int open = open_audio_decoder(segment.audio_decoder_context, segment.audio_decoder, source.parameters.get(),
+                                            source.time_base, measure_only != nullptr ? 3 : 1);
+        open < 0)
+        return fail(decoder_open_failure(open));
+    AVCodecContext *decoder = segment.audio_decoder_context.get();
     if (!open_encoder(segment))
         return fail(segment.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS);
     if (decoded != nullptr) {

@@ -51,11 +51,14 @@ void set_decoded_bytes_for_tests(size_t bytes);
 // For the tests: where memory runs out (std::bad_alloc, as under an
 // address-space limit) in the split entry of `input_path`: while segment
 // `segment` is encoded, when it is joined, when the stream is finished, or
-// while its loudness is measured. Set before a batch starts; None for none.
-enum class MemoryFailure { None, Encoding, Join, Finish, Scan };
+// while its loudness is measured; or where FFmpeg says so (AVERROR(ENOMEM)):
+// as the decoder that decodes in order for the segments opens. Set before a
+// batch starts; None for none.
+enum class MemoryFailure { None, Encoding, Join, Finish, Scan, Decoding };
 void set_memory_failure_for_tests(MemoryFailure where, const char *input_path, int segment);
-// Throws std::bad_alloc when the tests asked for a failure here (`segment`
-// -1: wherever the step is not a segment's).
+// Whether the tests asked for a failure here (`segment` -1: wherever the
+// step is not a segment's); memory_failure_point throws std::bad_alloc then.
+bool memory_failure_hit(MemoryFailure where, const char *input_path, int segment);
 void memory_failure_point(MemoryFailure where, const char *input_path, int segment);
 
 // For the tests: the joins of every `every`-th segment (0: none) refuse

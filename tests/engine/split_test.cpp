@@ -20,6 +20,10 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/mp3_frame.h"
 #include "engine/ffmpeg_handles.h"
 #include "engine/split_entry.h"
@@ -252,6 +256,8 @@ protected:
         for (size_t i = 0; i < commands.size(); ++i) (i % 2 == 0 ? sources : onePiece).push_back(commands[i]);
         // A longer source to stop in the middle of.
         sources.push_back(toneArgs(40 * 44100, 44100, 2, {"-c:a", "flac", in("long").string()}));
+        // A compressed one, decoded in order for its segments.
+        onePiece.push_back({"-i", in("transients").string(), "-c:a", "aac", "-b:a", "128k", (*dir_ / "transients.m4a").string()});
         ASSERT_TRUE(makeAll(sources));
         ASSERT_TRUE(makeAll(onePiece));
     }
@@ -481,14 +487,16 @@ TEST_F(SplitEncoding, JoinsEncodedAgainWithoutTheReservoirStayValidCbrAndVbr) {
 }
 
 // Memory that runs out in a split entry, wherever it does (a segment's
-// encoder on its worker, the join, the end of the stream), fails that entry
-// alone: no file and no temporary of it, the other entries converted.
+// encoder on its worker, the join, the end of the stream, the decoder that
+// decodes in order for the segments), fails that entry alone, for that
+// reason: no file and no temporary of it, the other entries converted.
 TEST_F(SplitEncoding, MemoryRunningOutFailsItsEntryAloneAndLeavesNoFile) {
     struct Case {
         const char *name;
         split::MemoryFailure where;
         int segment;
         bool loudness;  // the loudness tags on: the entry's audio measured beside its segments
+        const char *source = "transients.flac";
     };
     const Case cases[] = {
         {"first segment encoding", split::MemoryFailure::Encoding, 0, false},
@@ -496,18 +504,21 @@ TEST_F(SplitEncoding, MemoryRunningOutFailsItsEntryAloneAndLeavesNoFile) {
         {"join", split::MemoryFailure::Join, 2, false},
         {"stream end", split::MemoryFailure::Finish, -1, true},
         {"loudness scan", split::MemoryFailure::Scan, -1, true},
+        {"decoder in order", split::MemoryFailure::Decoding, -1, false, "transients.m4a"},
+        {"decoder in order, loudness scan", split::MemoryFailure::Decoding, -1, true, "transients.m4a"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = *dir_ / ("memory_" + std::string(c.name));
         fs::create_directories(folder);
         const fs::path failing = folder / "failing.mp3", other = folder / "other.mp3";
-        split::set_memory_failure_for_tests(c.where, in("transients").c_str(), c.segment);
+        const fs::path source = *dir_ / c.source;
+        split::set_memory_failure_for_tests(c.where, source.c_str(), c.segment);
         BatchSettings settings;
         settings.bit_rate = 320000;
         settings.worker_count = 4;
         settings.replaygain = c.loudness;
-        AVConvert *ctx = prepareBatch({{in("speech"), other}, {in("transients"), failing}}, settings);
+        AVConvert *ctx = prepareBatch({{in("speech"), other}, {source, failing}}, settings);
         convert_batch(ctx);
         split::set_memory_failure_for_tests(split::MemoryFailure::None, nullptr, -1);
         EXPECT_EQ(ctx->file_status[1].load(), FILE_STATUS_FAILED);
@@ -519,6 +530,47 @@ TEST_F(SplitEncoding, MemoryRunningOutFailsItsEntryAloneAndLeavesNoFile) {
         for (const auto &file : fs::directory_iterator(folder))
             EXPECT_EQ(file.path().filename(), other.filename()) << file.path();
     }
+}
+
+// Decoder threads that cannot start (a process or address-space limit; here
+// no thread stack can be mapped) leave the decoding to the worker's own
+// thread: the loudness scan of a split entry, whose decoder runs on threads,
+// and an entry in one piece run on one worker (its decoder on two) still
+// convert, in a forked child whose threads cannot start.
+TEST_F(SplitEncoding, DecoderThreadsThatCannotStartDecodeOnTheWorkersThread) {
+    const fs::path folder = *dir_ / "no_threads";
+    fs::create_directories(folder);
+    const fs::path shortSource = folder / "short.flac";
+    ASSERT_TRUE(fixtures::makeTone(shortSource, 2.0, 44100, 2, {"-c:a", "flac"}));
+    const fs::path splitOut = folder / "split.mp3", onePieceOut = folder / "one_piece.mp3";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, size_t{1} << 46);
+        pthread_setattr_default_np(&attr);
+        int wrong = 0;  // a bit for each entry not converted
+        BatchSettings settings;
+        settings.bit_rate = 320000;
+        settings.worker_count = 4;
+        settings.replaygain = true;
+        AVConvert *ctx = prepareBatch({{in("transients"), splitOut}}, settings);
+        convert_batch(ctx);
+        if (ctx->file_status[0].load() != FILE_STATUS_DONE) wrong |= 1;
+        settings.worker_count = 1;
+        ctx = prepareBatch({{shortSource, onePieceOut}}, settings);
+        convert_batch(ctx);
+        if (ctx->file_status[0].load() != FILE_STATUS_DONE) wrong |= 2;
+        _exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit 0: the split entry not converted; 1: the one in one piece";
+    EXPECT_EQ(expectValidStream(splitOut), resampledTo44100(sourceSamples(materials()[0]), 44100));
+    EXPECT_EQ(fixtures::readMedia(splitOut).tags.count("REPLAYGAIN_TRACK_GAIN"), 1u);
+    EXPECT_EQ(fixtures::readMedia(onePieceOut).tags.count("REPLAYGAIN_TRACK_GAIN"), 1u);
 }
 
 // Compressed and video sources, decoded once in order for all segments:
