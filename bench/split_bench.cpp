@@ -7,7 +7,9 @@
 //     batch wall time against its CPU time spread over the CPUs, and one
 //     ffmpeg process per CPU (xargs -P) on the same files;
 //   - the quality of the 60-minute file's joins (mp3mill_join_snr against
-//     the ffmpeg tool's one-piece encode).
+//     the ffmpeg tool's one-piece encode);
+//   - compressed sources decoded once in order for their segments (the hour
+//     as AAC, a video, 20 minutes of 5.1 AAC) against one ffmpeg process;
 //   - 2000 one-second WAVs through mp3mill-cli: the CPU a file costs beyond
 //     its audio (intake probe, set-up, output).
 // Run by `make bench` after mp3mill_bench (which has the 16 x 60 s album).
@@ -134,18 +136,24 @@ int main(int argc, char **argv) {
                          (dir / "ffmpeg" / "hour.mp3").string()});
     }
     // Compressed sources, decoded once in order for their segments: the
-    // same hour as AAC in an M4A, and half of it as a video with 48 kHz AAC
-    // (resampled to 44.1 kHz as it is decoded).
+    // same hour as AAC in an M4A, half of it as a video with 48 kHz AAC
+    // (resampled to 44.1 kHz as it is decoded), and 20 minutes of 5.1 AAC
+    // (mixed down to stereo as it is decoded; its decoder is the largest).
     if (ok) {
-        std::printf("\ngenerating a 60-minute M4A and a 30-minute MP4 (video and AAC) ...\n");
+        std::printf("\ngenerating a 60-minute M4A, a 30-minute MP4 (video and AAC) and a 20-minute 5.1 M4A ...\n");
         std::fflush(stdout);
-        const fs::path m4a = dir / "hour_aac.m4a", mp4 = dir / "video.mp4";
+        const fs::path m4a = dir / "hour_aac.m4a", mp4 = dir / "video.mp4", surround = dir / "surround_aac.m4a";
         ok = spawnAndMeasure(ffmpegWords({"-i", hour.string(), "-c:a", "aac", "-b:a", "192k", m4a.string()})).ok &&
              spawnAndMeasure(ffmpegWords({"-i", hour.string(), "-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=1800", "-t",
                                           "1800", "-map", "0:a", "-map", "1:v", "-c:v", "mpeg4", "-q:v", "8", "-ar",
                                           "48000", "-c:a", "aac", "-b:a", "160k", mp4.string()}))
+                 .ok &&
+             spawnAndMeasure(ffmpegWords({"-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.2:r=48000:d=1200", "-f", "lavfi", "-i",
+                                          "sine=f=330:r=48000:d=1200", "-filter_complex",
+                                          "[0][1][0][1][0][1]join=inputs=6:channel_layout=5.1", "-c:a", "aac", "-b:a",
+                                          "384k", surround.string()}))
                  .ok;
-        for (const fs::path &source : {m4a, mp4}) {
+        for (const fs::path &source : {m4a, mp4, surround}) {
             if (!ok) break;
             const Run engine = engineRun(self, {source}, dir / "engine");
             const Run tool = spawnAndMeasure(ffmpegWords({"-i", source.string(), "-vn", "-c:a", "libmp3lame", "-b:a", "320k",

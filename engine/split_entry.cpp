@@ -198,14 +198,24 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
     }
     segment.audio_stream_index = stream_index;
 
-    segment.audio_decoder = avcodec_find_decoder(source.parameters->codec_id);
-    if (segment.audio_decoder == nullptr) return fail(FAILURE_NO_DECODER);
-    // The loudness scan is the one pass over the whole input: its decoder
-    // runs beside it (the same samples, a frame at a time in order).
-    if (const int open = open_audio_decoder(segment.audio_decoder_context, segment.audio_decoder, source.parameters.get(),
-                                            source.time_base, measure_only != nullptr ? 3 : 1);
-        open < 0)
-        return fail(decoder_open_failure(open));
+    if (decoded == nullptr) {
+        segment.audio_decoder = avcodec_find_decoder(source.parameters->codec_id);
+        if (segment.audio_decoder == nullptr) return fail(FAILURE_NO_DECODER);
+        // The loudness scan is the one pass over the whole input: its decoder
+        // runs beside it (the same samples, a frame at a time in order).
+        if (const int open = open_audio_decoder(segment.audio_decoder_context, segment.audio_decoder,
+                                                source.parameters.get(), source.time_base, measure_only != nullptr ? 3 : 1);
+            open < 0)
+            return fail(decoder_open_failure(open));
+    } else {
+        // In order, the decode has the one decoder: the segment's context only
+        // tells its encoder and queues what they are fed, and is never opened
+        // (a decoder of many channels holds megabytes, one for each worker).
+        segment.audio_decoder_context.reset(avcodec_alloc_context3(nullptr));
+        if (segment.audio_decoder_context == nullptr ||
+            avcodec_parameters_to_context(segment.audio_decoder_context.get(), source.parameters.get()) < 0)
+            return fail(FAILURE_OUT_OF_MEMORY);
+    }
     AVCodecContext *decoder = segment.audio_decoder_context.get();
     if (!open_encoder(segment))
         return fail(segment.encoder_out_of_memory ? FAILURE_OUT_OF_MEMORY : FAILURE_ENCODER_SETTINGS);
