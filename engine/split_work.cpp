@@ -89,8 +89,9 @@ bool SplitWork::take_scan() {
 
 void SplitWork::run_scan(const std::atomic<bool> &stop, const std::function<void(int64_t)> &progress) {
     // A stop ends the scan unless every segment has been joined already:
-    // then the entry is complete, and finish() measures what is missing.
-    const auto cancelled = [this, &stop] { return failed_ || (stop.load(std::memory_order_relaxed) && !ended_); };
+    // then the entry is complete, and finish() measures what is missing. A
+    // stream that the stop cut short (ended_, not whole_) ends it too.
+    const auto cancelled = [this, &stop] { return failed_ || (stop.load(std::memory_order_relaxed) && !whole_); };
     LoudnessMeasure measure;
     SegmentFrames scan;
     try {
@@ -117,6 +118,14 @@ void SplitWork::run_scan(const std::atomic<bool> &stop, const std::function<void
 
 bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames, bool ends_stream) {
     ConversionEntry &e = *entry_;
+    if (held_back_) {
+        frames.insert(frames.begin(), std::move(*held_back_));
+        held_back_.reset();
+    }
+    if (!ends_stream && !frames.empty()) {
+        held_back_ = std::move(frames.back());
+        frames.pop_back();
+    }
     AVPacket *packet = av_packet_alloc();
     if (packet == nullptr) {
         e.fail(FAILURE_OUT_OF_MEMORY);
@@ -134,9 +143,10 @@ bool SplitWork::write_frames(std::vector<mp3::LaidFrame> &frames, bool ends_stre
         packet->pts = packet->dts = frames_written_ * plan_.frame_samples - delay;
         packet->duration = plan_.frame_samples;
         // The muxer takes the stream's end padding from the last packet's
-        // count, plus the decoder's delay when the packet states one: a
-        // stream cut at a join (a stop) has none of the encoder's padding,
-        // but its last decoded samples are still the decoder's delay.
+        // count, plus the decoder's delay when the packet states one (none
+        // stated: no padding at all): a stream cut at a join (a stop) has
+        // none of the encoder's padding, but its last decoded samples are
+        // still the decoder's delay.
         const bool last = ends_stream && &frame == &frames.back();
         if (frame.skip_start != 0 || frame.skip_end != 0 || last) {
             uint8_t *skip = av_packet_new_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, 10);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "engine/conversion_entry.h"
 #include "engine/split_decode.h"
@@ -63,7 +64,8 @@ public:
     int32_t percent_after_scanned(int64_t samples);
 
 private:
-    // `ends_stream`: the last of the frames is the stream's last.
+    // `ends_stream`: the last of the frames is the stream's last; else the
+    // last one is held back until more come (held_back_).
     bool write_frames(std::vector<mp3::LaidFrame> &frames, bool ends_stream = false);
     void join_ready();
     // With mutex_ held (or no segment running): memory ran out.
@@ -83,7 +85,12 @@ private:
     std::map<int, SegmentFrames> done_;  // guarded by mutex_: ended segments not yet joined
     std::atomic<bool> failed_{false};
     std::atomic<bool> ended_{false};     // the last segment (or the input's end) is joined
-    bool whole_ = false;                 // guarded by mutex_: ended_ with all of the audio, no stop cut it
+    // ended_ with all of the audio, no stop cut it (set with mutex_ held).
+    std::atomic<bool> whole_{false};
+    // The last frame laid, written with the next ones or as the stream's
+    // last: the packet that ends the stream is always the one that states
+    // its end padding, whichever join or stop laid it.
+    std::optional<mp3::LaidFrame> held_back_;
     int64_t frames_written_ = 0;
     int64_t expected_samples_ = 0;             // of the whole entry, from its declared duration
     std::atomic<int64_t> encoded_samples_{0};
