@@ -7,7 +7,6 @@
 #include "engine/decoder_open.h"
 #include "engine/engine.h"
 #include "engine/entry_steps.h"
-#include "engine/source_file.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -25,23 +24,7 @@ FailureReason DecodedInput::open() {
     // The input, its decoder, the resampler and the queues as the one-piece
     // path sets them up: what comes out of the queues is its sample stream.
     ConversionEntry &feed = feed_;
-    feed.input_path = source_.input_path;
-    feed.codec_id = source_.codec_id;
-    feed.bit_rate = source_.bit_rate;
-    feed.sample_rate = source_.sample_rate;
-    feed.channels = source_.channels;
-    feed.rate_control = source_.rate_control;
-    feed.vbr_quality = source_.vbr_quality;
-    // Opened as that one file, as the entry opened it (engine/source_file.h).
-    AVFormatContext *opened = nullptr;
-    if (const FailureReason open = open_source_file(&opened, source_.input_path, source_.input_format, nullptr);
-        open != FAILURE_NONE)
-        return open;
-    feed.input_context.reset(opened);
-    if (source_.audio_stream_index >= static_cast<int32_t>(opened->nb_streams)) return FAILURE_OPEN_INPUT;
-    feed.audio_stream_index = source_.audio_stream_index;
-    for (unsigned i = 0; i < opened->nb_streams; ++i)
-        opened->streams[i]->discard = static_cast<int>(i) == source_.audio_stream_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    if (const FailureReason open = open_source_input(source_, feed); open != FAILURE_NONE) return open;
     feed.audio_decoder = avcodec_find_decoder(source_.parameters->codec_id);
     if (feed.audio_decoder == nullptr) return FAILURE_NO_DECODER;
     feed.input_packet.reset(av_packet_alloc());

@@ -150,6 +150,33 @@ std::optional<Plan> plan_entry(const ConversionEntry &entry) {
     return plan;
 }
 
+void copy_source_settings(const Source &source, ConversionEntry &to) {
+    to.input_path = source.input_path;
+    to.codec_id = source.codec_id;
+    to.bit_rate = source.bit_rate;
+    to.sample_rate = source.sample_rate;
+    to.channels = source.channels;
+    to.rate_control = source.rate_control;
+    to.vbr_quality = source.vbr_quality;
+}
+
+FailureReason open_source_input(const Source &source, ConversionEntry &to) {
+    copy_source_settings(source, to);
+    // The entry's set-up found the format and the stream: no probe again.
+    // The path is opened as that one file, as the entry opened it: never a
+    // protocol its name spells ("pipe:0.wav"), never a pipe put in its place.
+    AVFormatContext *opened = nullptr;
+    if (const FailureReason open = open_source_file(&opened, source.input_path, source.input_format, nullptr);
+        open != FAILURE_NONE)
+        return open;
+    to.input_context.reset(opened);
+    if (source.audio_stream_index >= static_cast<int32_t>(opened->nb_streams)) return FAILURE_OPEN_INPUT;
+    to.audio_stream_index = source.audio_stream_index;
+    for (unsigned i = 0; i < opened->nb_streams; ++i)
+        opened->streams[i]->discard = static_cast<int>(i) == source.audio_stream_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    return FAILURE_NONE;
+}
+
 SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, DecodedInput *decoded, bool without_reservoir,
                              const std::function<void(int64_t)> &progress, const std::function<bool()> &cancelled,
                              const std::function<bool()> &stopping, LoudnessMeasure *measure_only) {
@@ -164,13 +191,6 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
         }
     } const passed{decoded, s};
     ConversionEntry segment;
-    segment.input_path = source.input_path;
-    segment.codec_id = source.codec_id;
-    segment.bit_rate = source.bit_rate;
-    segment.sample_rate = source.sample_rate;
-    segment.channels = source.channels;
-    segment.rate_control = source.rate_control;
-    segment.vbr_quality = source.vbr_quality;
     segment.without_reservoir = without_reservoir;
     segment.measure_only = measure_only != nullptr;
     const auto fail = [&result](FailureReason reason) {
@@ -178,24 +198,15 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
         return std::move(result);
     };
 
-    // The entry's set-up found the format and the stream: no probe again.
     // In order, the decode has its own input; the segment's decoder then
     // only tells the resampler what it is fed.
-    AVFormatContext *input = nullptr;
     const int stream_index = source.audio_stream_index;
     if (decoded == nullptr) {
-        // The path is opened as that one file, as the entry opened it: never a
-        // protocol its name spells ("pipe:0.wav"), never a pipe put in its place.
-        AVFormatContext *opened = nullptr;
-        if (const FailureReason open = open_source_file(&opened, source.input_path, source.input_format, nullptr);
-            open != FAILURE_NONE)
-            return fail(open);
-        segment.input_context.reset(opened);
-        input = opened;
-        if (source.audio_stream_index >= static_cast<int32_t>(input->nb_streams)) return fail(FAILURE_OPEN_INPUT);
-        for (unsigned i = 0; i < input->nb_streams; ++i)
-            input->streams[i]->discard = static_cast<int>(i) == stream_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        if (const FailureReason open = open_source_input(source, segment); open != FAILURE_NONE) return fail(open);
+    } else {
+        copy_source_settings(source, segment);
     }
+    AVFormatContext *input = segment.input_context.get();
     segment.audio_stream_index = stream_index;
 
     if (decoded == nullptr) {
@@ -337,31 +348,28 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
     };
 
     int read = 0;
+    // True when the segment ends here: abandoned on a cancel, ended early
+    // as a stopped one on the batch's stop.
+    const auto ends_here = [&] {
+        if (cancelled()) {
+            abandoned = true;
+        } else if (stopping()) {
+            result.stopped = true;
+        }
+        return abandoned || result.stopped;
+    };
     if (decoded != nullptr) {
         // The decode in order: frames from the one holding `start` on.
         const auto give_up = [&] { return cancelled() || stopping(); };
         int64_t at = start;
         for (;;) {
-            if (cancelled()) {
-                abandoned = true;
-                break;
-            }
-            if (stopping()) {
-                result.stopped = true;
-                break;
-            }
+            if (ends_here()) break;
             int64_t first = 0;
             FailureReason why = FAILURE_NONE;
             const DecodedInput::Got got = decoded->frame_after(s, at, frame, first, why, give_up);
             if (got == DecodedInput::Got::Failed) return fail(why);
             if (got == DecodedInput::Got::End) {
-                if (cancelled()) {
-                    abandoned = true;
-                } else if (stopping()) {
-                    result.stopped = true;
-                } else {
-                    read = AVERROR_EOF;
-                }
+                if (!ends_here()) read = AVERROR_EOF;
                 break;
             }
             at = first + frame->nb_samples;
@@ -369,14 +377,7 @@ SegmentFrames encode_segment(const Source &source, const Plan &plan, int s, Deco
         }
     } else {
         while ((read = av_read_frame(input, packet)) >= 0) {
-            if (cancelled()) {
-                abandoned = true;
-                break;
-            }
-            if (stopping()) {
-                result.stopped = true;
-                break;
-            }
+            if (ends_here()) break;
             bool go_on = true;
             if (packet->stream_index == stream_index) {
                 const int sent = avcodec_send_packet(decoder, packet);

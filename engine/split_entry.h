@@ -108,6 +108,13 @@ struct Source {
     RateControl rate_control = RateControl::ConstantBitRate;
 };
 
+// Makes `to` a working entry that reads `source` as its entry did: the
+// source's path and output settings, and its input opened as that one file
+// (engine/source_file.h) with every stream but the audio one discarded.
+FailureReason open_source_input(const Source &source, ConversionEntry &to);
+// The path and output settings alone (an entry whose input is read elsewhere).
+void copy_source_settings(const Source &source, ConversionEntry &to);
+
 // The frames of one segment's encoder from its earliest possible join on.
 struct SegmentFrames {
     int64_t first_frame = 0;             // global index of frames[0]
